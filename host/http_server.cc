@@ -1,0 +1,283 @@
+#include "http_server.h"
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto headerTimeLimit = std::chrono::seconds(10);
+constexpr size_t headerByteLimit = 1 << 20;  // a header larger than this is refused
+
+// Set by a handler that left the body unread: the connection cannot carry
+// another request after this one.
+thread_local bool closeAfterReply = false;
+
+// A connection's socket as the protocol library reads and writes it: reads are
+// buffered, and while a request's header is read they stop at the header's
+// deadline and size limit.
+class ConnStream final : public httplib::Stream {
+public:
+    explicit ConnStream(int sock) : sock_(sock) {}
+
+    // Waits, without a limit, until the next request begins to arrive. For
+    // the first request of a connection the header clock starts at once.
+    bool awaitRequest(bool first) {
+        if (!first) {
+            if (start_ == end_ && !waitReadable(-1)) return false;
+        }
+        headerDeadline_ = Clock::now() + headerTimeLimit;
+        inHeader_ = true;
+        headerBytes_ = 0;
+        return true;
+    }
+    void headerDone() { inHeader_ = false; }
+
+    bool is_readable() const override { return start_ < end_ || waitReadable(inHeader_ ? remainingMs() : -1); }
+    bool is_writable() const override {
+        pollfd p{sock_, POLLOUT, 0};
+        return ::poll(&p, 1, -1) > 0 && !(p.revents & (POLLERR | POLLHUP));
+    }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (start_ == end_) {
+            if (inHeader_ && headerBytes_ >= headerByteLimit) return -1;
+            if (!waitReadable(inHeader_ ? remainingMs() : -1)) return -1;
+            ssize_t n = ::recv(sock_, buf_, sizeof buf_, 0);
+            if (n <= 0) return n < 0 ? -1 : 0;
+            start_ = 0;
+            end_ = static_cast<size_t>(n);
+            if (inHeader_) headerBytes_ += end_;
+        }
+        size_t n = std::min(size, end_ - start_);
+        std::memcpy(ptr, buf_ + start_, n);
+        start_ += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::send(sock_, ptr + done, size - done, MSG_NOSIGNAL);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return -1;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return static_cast<ssize_t>(done);
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { address(true, ip, port); }
+    socket_t socket() const override { return sock_; }
+
+private:
+    int remainingMs() const {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(headerDeadline_ - Clock::now()).count();
+        return left > 0 ? static_cast<int>(left) : 0;
+    }
+
+    bool waitReadable(int timeoutMs) const {
+        pollfd p{sock_, POLLIN, 0};
+        for (;;) {
+            int r = ::poll(&p, 1, timeoutMs);
+            if (r < 0 && errno == EINTR) continue;
+            return r > 0;
+        }
+    }
+
+    void address(bool local, std::string& ip, int& port) const {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        int r = local ? ::getsockname(sock_, reinterpret_cast<sockaddr*>(&a), &len)
+                      : ::getpeername(sock_, reinterpret_cast<sockaddr*>(&a), &len);
+        if (r != 0 || a.sin_family != AF_INET) return;
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+        ip = text;
+        port = ntohs(a.sin_port);
+    }
+
+    int sock_;
+    char buf_[16384];
+    size_t start_ = 0, end_ = 0;
+    bool inHeader_ = false;
+    size_t headerBytes_ = 0;
+    Clock::time_point headerDeadline_{};
+};
+
+// One thread per connection, started as the connection is accepted.
+class ThreadPerConnection final : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override { std::thread(std::move(fn)).detach(); }
+    void shutdown() override {}
+};
+
+}  // namespace
+
+class HttpServer::Impl final : public httplib::Server {
+public:
+    Impl() {
+        new_task_queue = [] { return new ThreadPerConnection; };
+        // SO_REUSEADDR only: a second copy must fail to take a port in use.
+        set_socket_options([](socket_t sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
+        set_keep_alive_timeout(24 * 3600);  // only the figure the Keep-Alive header states
+        set_keep_alive_max_count(1u << 30);
+    }
+
+    RequestHandler handler;
+
+private:
+    bool process_and_close_socket(socket_t sock) override {
+        int yes = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        ConnStream stream(sock);
+        bool ok = true;
+        for (bool first = true;; first = false) {
+            if (!stream.awaitRequest(first)) break;
+            bool closed = false;
+            closeAfterReply = false;
+            ok = process_request(stream, false, closed, [&](httplib::Request&) { stream.headerDone(); });
+            if (!ok || closed || closeAfterReply) break;
+        }
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return ok;
+    }
+};
+
+HttpRequest::HttpRequest(const httplib::Request& raw, std::function<std::optional<std::string>(size_t)> readBody)
+    : raw_(raw), readBody_(std::move(readBody)) {}
+
+const std::string& HttpRequest::method() const { return raw_.method; }
+const std::string& HttpRequest::path() const { return raw_.path; }
+std::string HttpRequest::header(const std::string& name) const { return raw_.get_header_value(name); }
+std::string HttpRequest::query(const std::string& name) const { return raw_.get_param_value(name); }
+std::optional<std::string> HttpRequest::body(size_t limit) const { return readBody_(limit); }
+
+HttpReply HttpReply::plainError(int status, std::string_view text) {
+    HttpReply r;
+    r.status = status;
+    r.contentType = "text/plain; charset=utf-8";
+    r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    r.body.assign(text);
+    r.body += '\n';
+    return r;
+}
+
+HttpReply HttpReply::noContent() {
+    HttpReply r;
+    r.status = 204;
+    return r;
+}
+
+namespace {
+
+// Fills the library's response from ours. Bodies go out through a content
+// provider: written straight from our memory, never re-encoded.
+void deliver(HttpReply reply, httplib::Response& res) {
+    res.status = reply.status;
+    for (auto& [name, value] : reply.headers) res.set_header(name, value);
+    if (closeAfterReply) res.set_header("Connection", "close");
+    if (reply.status == 204) return;
+    std::shared_ptr<const std::string> body =
+        reply.shared ? std::move(reply.shared) : std::make_shared<const std::string>(std::move(reply.body));
+    size_t size = body->size();
+    res.set_content_provider(size, reply.contentType,
+                             [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(body->data() + offset, length);
+                             });
+}
+
+// Reads a body through the library's reader, keeping at most `limit` bytes but
+// reading to its end, so the connection stays usable.
+std::optional<std::string> readAll(const httplib::ContentReader& reader, size_t limit) {
+    std::string body;
+    bool over = false;
+    bool ok = reader([&](const char* data, size_t n) {
+        if (over || body.size() + n > limit) {
+            over = true;
+            body.clear();
+            return true;
+        }
+        body.append(data, n);
+        return true;
+    });
+    if (!ok || over) return std::nullopt;
+    return body;
+}
+
+}  // namespace
+
+HttpServer::HttpServer() : impl_(std::make_unique<Impl>()) {}
+HttpServer::~HttpServer() = default;
+
+Result<int> HttpServer::listen(int port) {
+    if (port == 0) {
+        int got = impl_->bind_to_any_port("127.0.0.1");
+        if (got <= 0) return fail("listen failed");
+        return got;
+    }
+    if (!impl_->bind_to_port("127.0.0.1", port)) return fail("listen failed");
+    return port;
+}
+
+void HttpServer::serve(RequestHandler handler) {
+    impl_->handler = std::move(handler);
+    Impl* impl = impl_.get();
+
+    // Requests without a body to read (and methods the library routes
+    // nowhere) are answered here, before the library's own routing.
+    impl->set_pre_routing_handler([impl](const httplib::Request& req, httplib::Response& res) {
+        static const std::string_view routed[] = {"GET", "HEAD", "OPTIONS", "POST", "PUT", "PATCH", "DELETE"};
+        bool known = std::find(std::begin(routed), std::end(routed), req.method) != std::end(routed);
+        bool hasBody = req.has_header("Transfer-Encoding") || req.get_header_value<uint64_t>("Content-Length") > 0;
+        if (known && hasBody) return httplib::Server::HandlerResponse::Unhandled;
+        if (hasBody) closeAfterReply = true;
+        HttpRequest request(req, [](size_t) { return std::optional<std::string>(std::string()); });
+        deliver(impl->handler(request), res);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+
+    auto withReader = [impl](const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& reader) {
+        bool consumed = false;
+        std::optional<std::string> cached;
+        HttpRequest request(req, [&](size_t limit) {
+            if (!consumed) {
+                consumed = true;
+                cached = readAll(reader, limit);
+            }
+            return cached;
+        });
+        HttpReply reply = impl->handler(request);
+        if (!consumed) closeAfterReply = true;  // the unread body would be taken for the next request
+        deliver(std::move(reply), res);
+    };
+    auto plain = [impl](const httplib::Request& req, httplib::Response& res) {
+        HttpRequest request(req, [&req](size_t limit) {
+            return req.body.size() > limit ? std::nullopt : std::optional<std::string>(req.body);
+        });
+        deliver(impl->handler(request), res);
+    };
+    impl->Get(".*", plain);
+    impl->Options(".*", plain);
+    impl->Post(".*", withReader);
+    impl->Put(".*", withReader);
+    impl->Patch(".*", withReader);
+    impl->Delete(".*", withReader);
+    impl->listen_after_bind();
+}

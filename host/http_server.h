@@ -1,0 +1,69 @@
+// The loopback HTTP/1.1 server. Each connection is served on a thread of its
+// own, so a request that waits (a PDF print waiting for a window to load a
+// page) never starves idle keep-alive connections. Reading a request's header
+// is limited to 10 seconds; nothing else has a time limit. The request handler
+// runs on the connection's thread and may be called from many threads at once.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "result.h"
+
+namespace httplib {
+struct Request;
+}
+
+// One request as the routes see it.
+class HttpRequest {
+public:
+    HttpRequest(const httplib::Request& raw, std::function<std::optional<std::string>(size_t)> readBody);
+
+    const std::string& method() const;
+    const std::string& path() const;
+    std::string header(const std::string& name) const;  // empty when missing
+    std::string query(const std::string& name) const;   // first value, empty when missing
+    // The whole body, read on first call. Empty optional when the body is
+    // longer than `limit` bytes or could not be read.
+    std::optional<std::string> body(size_t limit) const;
+
+private:
+    const httplib::Request& raw_;
+    std::function<std::optional<std::string>(size_t)> readBody_;
+};
+
+// One answer. `shared` lets a page held in memory go out without a copy.
+struct HttpReply {
+    int status = 200;
+    std::string contentType;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::shared_ptr<const std::string> shared;
+
+    static HttpReply plainError(int status, std::string_view text);
+    static HttpReply noContent();
+};
+
+using RequestHandler = std::function<HttpReply(const HttpRequest&)>;
+
+class HttpServer {
+public:
+    HttpServer();
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Takes the port on 127.0.0.1 (0: any free port). Gives the port taken.
+    Result<int> listen(int port);
+    // Serves connections until the server fails; gives only then.
+    void serve(RequestHandler handler);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};

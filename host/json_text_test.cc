@@ -1,0 +1,74 @@
+#include "json_text.h"
+
+#include <gtest/gtest.h>
+
+using jsontext::Json;
+
+TEST(JsonText, AnswersAreCompactSortedAndEscaped) {
+    Json answer = {{"zeta", 1}, {"alpha", "a<b>&c"}, {"mid", {{"y", true}, {"x", nullptr}}}};
+    EXPECT_EQ(jsontext::write(answer),
+              R"({"alpha":"a\u003cb\u003e\u0026c","mid":{"x":null,"y":true},"zeta":1})");
+    EXPECT_EQ(jsontext::write(Json("line\nquote\"back\\tab\t\x01")), R"("line\nquote\"back\\tab\t\u0001")");
+    EXPECT_EQ(jsontext::write(Json("sep\u2028par\u2029")), R"("sep\u2028par\u2029")");
+    EXPECT_EQ(jsontext::write(Json("bad\xff")), R"("bad\ufffd")");
+    EXPECT_EQ(jsontext::write(Json("עברית")), "\"עברית\"");
+}
+
+TEST(JsonText, RawValuesAreEmbeddedCompactWithTheirOwnText) {
+    Json answer = {{"draft", jsontext::raw("{ \"n\" : 1.50, \"t\" : \"<a> b\" }")}, {"v", 1}};
+    EXPECT_EQ(jsontext::write(answer), R"({"draft":{"n":1.50,"t":"\u003ca\u003e b"},"v":1})");
+}
+
+TEST(JsonText, FirstValueReadsOneValueAndIgnoresTheRest) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> expected;
+    };
+    std::vector<Case> cases = {
+        {"  {\"a\": [1, 2]} trailing junk", "{\"a\": [1, 2]}"},
+        {"[1,\"]\"] [2]", "[1,\"]\"]"},
+        {"\"x\\\"y\" 5", "\"x\\\"y\""},
+        {"-12.5e3 ", "-12.5e3"},
+        {"null", "null"},
+        {"true false", "true"},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"{\"a\":", std::nullopt},
+        {"{'a':1}", std::nullopt},
+        {"tru", std::nullopt},
+        {"123abc", std::nullopt},
+        {"{\"a\":1,}", std::nullopt},
+        {"\"\xff\"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto got = jsontext::firstValue(c.text);
+        if (c.expected) {
+            ASSERT_TRUE(got.has_value()) << c.text;
+            EXPECT_EQ(*got, *c.expected);
+        } else {
+            EXPECT_FALSE(got.has_value()) << c.text;
+        }
+    }
+}
+
+TEST(JsonText, MembersGiveTheExactTextOfEachValue) {
+    std::string text = R"({ "id" : "x\"y", "data" : {"b": [1 ,2], "s": "}"} , "n":  7.10 })";
+    auto m = jsontext::members(text);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].first, "id");
+    EXPECT_EQ(m[0].second, R"("x\"y")");
+    EXPECT_EQ(m[1].first, "data");
+    EXPECT_EQ(m[1].second, R"({"b": [1 ,2], "s": "}"})");
+    EXPECT_EQ(m[2].second, "7.10");
+    EXPECT_EQ(jsontext::members(R"({"\u0069d":1})")[0].first, "id");
+}
+
+TEST(JsonText, CompactKeepsNumbersAndEscapesButDropsSpace) {
+    EXPECT_EQ(jsontext::compact("{ \"a\" : [ 1.0 , 2e3 ],\n \"b\" : \"x y\\u0041 <&>\" }"),
+              "{\"a\":[1.0,2e3],\"b\":\"x y\\u0041 \\u003c\\u0026\\u003e\"}");
+}
+
+TEST(JsonText, ScriptSafeTextCannotCloseAScriptOrBreakALine) {
+    EXPECT_EQ(jsontext::scriptSafe("{\"t\":\"</script>\u2028\u2029>&\"}"),
+              "{\"t\":\"\\u003c/script>\\u2028\\u2029>&\"}");
+}

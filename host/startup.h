@@ -1,0 +1,21 @@
+// From the moment the program starts until its server runs: the single
+// running copy, handing over to it or taking its place.
+#pragma once
+
+#include <string>
+
+struct RunningCopy {
+    bool ours = false;     // a copy of this program answers there
+    std::string version;   // empty when its page gives none
+    std::string token;     // empty when its page gives none
+};
+
+// Asks whatever listens at `address` ("127.0.0.1:port") whether it is a copy
+// of this program.
+RunningCopy running(const std::string& address);
+
+// Asks the copy at `address` to end itself; failures are ignored.
+void askToQuit(const std::string& address, const std::string& token);
+
+// The start-up sequence; returns only when the process is to end.
+void run();
