@@ -232,7 +232,7 @@
 
   function startState(seed) {
     const s = typeof seed === "number" || typeof seed === "string" ? Math.trunc(Number(seed)) : NaN;
-    if (!Number.isFinite(s) || s === 0) return 1n;
+    if (!Number.isFinite(s) || s === 0) return BigInt(randomStart());
     const r = BigInt(s) % LCG_M;
     return r < 0n ? r + LCG_M : r;
   }
