@@ -8,14 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "answer.h"
 #include "http_server.h"
-#include "json_text.h"
-#include "result.h"
 
 inline constexpr size_t bodyLimit = 40u << 20;  // 41,943,040 bytes
-
-// What an operation gives: an error, a result, or nothing ({"ok":true}).
-using Answer = Result<std::optional<jsontext::Json>>;
 
 // One API request as its operation sees it.
 class ApiRequest {

@@ -4,56 +4,70 @@
 #include <thread>
 
 #include "api.h"
-#include "body.h"
 #include "content.h"
+#include "library.h"
+#include "news.h"
+#include "output.h"
 #include "pages.h"
+#include "prefs.h"
 #include "session.h"
-#include "texts.h"
 #include "windows.h"
 
 namespace {
 
-Route api(std::string_view path, ApiOperation op) { return {path, Route::Kind::Api, std::move(op), {}}; }
-[[maybe_unused]] Route page(std::string_view path, PageOperation op) { return {path, Route::Kind::Page, {}, std::move(op)}; }
+Route api(std::string_view path, std::function<Answer()> op) {
+    return {path, Route::Kind::Api, [op = std::move(op)](const ApiRequest&) { return op(); }, {}};
+}
+
+// An operation that decodes the body. A body over the limit reads as empty,
+// which every operation refuses with its own decoding error.
+Route api(std::string_view path, Answer (*op)(std::string_view)) {
+    return {path, Route::Kind::Api, [op](const ApiRequest& request) {
+                auto body = request.body();
+                return op(body ? std::string_view(*body) : std::string_view());
+            }, {}};
+}
+
+Route page(std::string_view path, PageOperation op) { return {path, Route::Kind::Page, {}, std::move(op)}; }
 Route plain(std::string_view path, PageOperation op) { return {path, Route::Kind::Plain, {}, std::move(op)}; }
-
-Answer openLink(const ApiRequest& request) {
-    auto body = request.body();
-    if (!body) return std::unexpected(body.error());
-    auto record = decodeRecord(*body, {{"url", FieldKind::Text}});
-    if (!record) return std::unexpected(record.error());
-    std::string url = record->text("url");
-    if (!url.starts_with("https://")) return fail(std::string(texts::invalidLink));
-    openBrowser(url);
-    return std::nullopt;
-}
-
-Answer quitLater(const std::function<void()>& quit) {
-    std::thread([quit] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        quit();
-    }).detach();
-    return std::nullopt;
-}
-
-HttpReply goSite(const HttpRequest&) {
-    openBrowser(siteHome());
-    return HttpReply::noContent();
-}
 
 }  // namespace
 
 RequestHandler handler(std::function<void()> quit) {
-    auto editor = std::make_shared<const std::string>(fillPage(content::editorPage, std::nullopt, std::nullopt));
-    auto none = [](const ApiRequest&) -> Answer { return std::nullopt; };
+    auto quitLater = [quit]() -> Answer {
+        std::thread([quit] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            quit();
+        }).detach();
+        return std::nullopt;
+    };
     std::vector<Route> routes = {
-        api("/api/ping", none),
-        api("/api/link", openLink),
-        api("/api/quit", [quit](const ApiRequest&) { return quitLater(quit); }),
-        plain("/gosite", goSite),
+        page("/play", [](const HttpRequest& r) { return playPage(r.query("job")); }),
+        page("/kit", [](const HttpRequest& r) { return kitPage(r.query("job")); }),
+        api("/api/ping", [] { return Answer(std::nullopt); }),
+        api("/api/state", apiState),
+        api("/api/accept", apiAccept),
+        api("/api/draft", apiDraft),
+        api("/api/saved", apiSaved),
+        api("/api/save", apiSave),
+        api("/api/load", apiLoad),
+        api("/api/delete", apiDelete),
+        api("/api/itemfile", apiItemFile),
+        api("/api/play", apiPlay),
+        api("/api/export", apiExport),
+        api("/api/print", apiPrint),
+        api("/api/pdf", apiPdf),
+        api("/api/docx", apiDocx),
+        api("/api/folder", apiFolder),
+        api("/api/link", apiLink),
+        api("/api/news", apiNews),
+        api("/api/adseen", apiAdseen),
+        api("/api/quit", quitLater),
+        plain("/gosite", [](const HttpRequest&) { openBrowser(siteHome()); return HttpReply::noContent(); }),
         plain("/alive", [](const HttpRequest&) { return HttpReply::noContent(); }),
     };
-    // "/" is the editor; every path no route takes is not found.
+    // "/" is the editor, assembled once; every path no route takes is not found.
+    auto editor = std::make_shared<const std::string>(fillPage(content::editorPage, std::nullopt, std::nullopt));
     return guardedHandler(std::move(routes), [editor](const HttpRequest& request) {
         if (request.path() == "/") return pageReply(editor);
         return HttpReply::plainError(404, "404 page not found");

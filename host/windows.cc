@@ -44,3 +44,15 @@ void openAppLater(std::string address, int width, int height, int delayMs) {
         openApp(address, width, height, true);
     }).detach();
 }
+
+#include "body.h"
+#include "texts.h"
+
+Answer apiLink(std::string_view body) {
+    auto record = decodeRecord(body, {{"url", FieldKind::Text}});
+    if (!record) return std::unexpected(record.error());
+    std::string url = record->text("url");
+    if (!url.starts_with("https://")) return fail(std::string(texts::invalidLink));
+    openBrowser(url);
+    return std::nullopt;
+}

@@ -22,3 +22,10 @@ void selectInFolder(const std::string& path);
 
 // Opens `address` in a new thread after `delayMs`, fall-back allowed.
 void openAppLater(std::string address, int width, int height, int delayMs);
+
+#include <string_view>
+
+#include "answer.h"
+
+// "/api/link": opens a secure web address in the default browser.
+Answer apiLink(std::string_view body);

@@ -1,0 +1,26 @@
+// Output: quiz files, stand-alone games, game and kit windows on jobs, the
+// output folder, Word documents and PDF files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "answer.h"
+#include "http_server.h"
+#include "result.h"
+
+Answer apiItemFile(std::string_view body);
+Answer apiExport(std::string_view body);
+Answer apiPlay(std::string_view body);
+Answer apiPrint(std::string_view body);
+Answer apiFolder();
+Answer apiDocx(std::string_view body);
+Answer apiPdf(std::string_view body);
+
+// The game ("/play") and kit ("/kit") pages of a job, or the 404 text.
+HttpReply playPage(const std::string& jobId);
+HttpReply kitPage(const std::string& jobId);
+
+// Prints the page at `address` to the PDF file `target` with the headless
+// browser.
+Status printPDF(const std::string& address, const std::string& target);
