@@ -4,7 +4,7 @@
 
 namespace {
 
-bool isKind(const jsontext::Json& v, FieldKind kind) {
+bool isKind(const nlohmann::json& v, FieldKind kind) {
     switch (kind) {
         case FieldKind::Text: return v.is_string();
         case FieldKind::TextList:
@@ -54,7 +54,7 @@ Result<Record> decodeRecord(std::string_view body, std::initializer_list<FieldSp
             record.raws_[name] = text;
             continue;
         }
-        jsontext::Json parsed = jsontext::Json::parse(text);
+        nlohmann::json parsed = nlohmann::json::parse(text);
         if (parsed.is_null()) {  // null leaves the field as it is
             continue;
         }
@@ -91,7 +91,7 @@ std::optional<std::string_view> Record::raw(std::string_view name) const {
     return it->second;
 }
 
-std::optional<jsontext::Json> Record::value(std::string_view name) const {
+std::optional<nlohmann::json> Record::value(std::string_view name) const {
     auto it = values_.find(name);
     if (it == values_.end()) return std::nullopt;
     return it->second;

@@ -30,14 +30,14 @@ public:
     std::string text(std::string_view name) const;
     std::optional<std::vector<std::string>> list(std::string_view name) const;
     std::optional<std::string_view> raw(std::string_view name) const;  // points into the body
-    std::optional<jsontext::Json> value(std::string_view name) const;
+    std::optional<nlohmann::json> value(std::string_view name) const;
 
 private:
     friend Result<Record> decodeRecord(std::string_view body, std::initializer_list<FieldSpec> fields);
     std::map<std::string, std::string, std::less<>> texts_;
     std::map<std::string, std::vector<std::string>, std::less<>> lists_;
     std::map<std::string, std::string_view, std::less<>> raws_;
-    std::map<std::string, jsontext::Json, std::less<>> values_;
+    std::map<std::string, nlohmann::json, std::less<>> values_;
 };
 
 // `body` must outlive the record: raw fields point into it.

@@ -135,7 +135,7 @@ void writeValue(std::string& out, const Json& v) {
         case Json::value_t::object: {
             out += '{';
             bool first = true;
-            for (const auto& [key, item] : v.items()) {  // std::map: keys come sorted
+            for (const auto& [key, item] : v.items()) {
                 if (!first) out += ',';
                 first = false;
                 writeString(out, key);

@@ -13,7 +13,9 @@
 
 namespace jsontext {
 
-using Json = nlohmann::json;
+// Answers keep their members in the order they are put in: records in the
+// order of their fields; tables (maps) are put in sorted order of their keys.
+using Json = nlohmann::ordered_json;
 
 // The exact text of the first JSON value in `text` (leading white space
 // skipped, anything after the value not looked at); empty when `text` does
@@ -28,7 +30,7 @@ std::vector<std::pair<std::string, std::string_view>> members(std::string_view o
 // writer puts it in compacted, not re-encoded.
 Json raw(std::string_view jsonText);
 
-// An answer's text: compact, keys of objects in sorted order, and inside
+// An answer's text: compact, members in their order, and inside
 // strings "<", ">", "&", U+2028 and U+2029 written as \u escapes. Text that is
 // not valid UTF-8 is written with U+FFFD in its place.
 std::string write(const Json& value);

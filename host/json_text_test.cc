@@ -4,10 +4,10 @@
 
 using jsontext::Json;
 
-TEST(JsonText, AnswersAreCompactSortedAndEscaped) {
+TEST(JsonText, AnswersAreCompactInOrderAndEscaped) {
     Json answer = {{"zeta", 1}, {"alpha", "a<b>&c"}, {"mid", {{"y", true}, {"x", nullptr}}}};
     EXPECT_EQ(jsontext::write(answer),
-              R"({"alpha":"a\u003cb\u003e\u0026c","mid":{"x":null,"y":true},"zeta":1})");
+              R"({"zeta":1,"alpha":"a\u003cb\u003e\u0026c","mid":{"y":true,"x":null}})");
     EXPECT_EQ(jsontext::write(Json("line\nquote\"back\\tab\t\x01")), R"("line\nquote\"back\\tab\t\u0001")");
     EXPECT_EQ(jsontext::write(Json("sep\u2028par\u2029")), R"("sep\u2028par\u2029")");
     EXPECT_EQ(jsontext::write(Json("bad\xff")), R"("bad\ufffd")");
