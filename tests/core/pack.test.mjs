@@ -73,12 +73,14 @@ test('unpack passes plain quiz data and nothing through normalisation', () => {
 
 test('unpack refuses data it cannot read', () => {
   const good = Core.pack(hebrew);
+  const padded = [1, 2, 3].map((i) => Core.pack({ title: 'x'.repeat(i) })).find((p) => p.packed.endsWith('='));
   const cases = [
     ['not base64', { packed: '***', n: 3 }],
-    ['length not a multiple of four', { packed: good.packed.slice(0, -1), n: good.n }],
+    ['padding left out', { packed: padded.packed.replace(/=+$/, ''), n: padded.n }],
     ['white space inside', { packed: good.packed.slice(0, 8) + '\n' + good.packed.slice(8), n: good.n }],
     ['not a string', { packed: 12345678, n: 8 }],
     ['invalid UTF-8', packBytes([0x7b, 0xff, 0xfe, 0x7d], 4)],
+    ['invalid UTF-8 inside a JSON string', packBytes([...new TextEncoder().encode('{"title":"'), 0xc3, 0x28, 0x22, 0x7d], 14)],
     ['a cut UTF-8 letter', packBytes([...new TextEncoder().encode('"א"')].slice(0, 3), 3)],
     ['not JSON', packBytes([...new TextEncoder().encode('{"title":')], 9)],
     ['the wrong n', { packed: good.packed, n: good.n + 1 }],

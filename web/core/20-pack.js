@@ -60,7 +60,7 @@
     scramble(bytes, packKey(p.n));
     let text;
     try {
-      text = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes);
+      text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
     } catch (e) {
       throw new Error("Core.unpack: the packed quiz does not unscramble to UTF-8 text (wrong length n?)");
     }
