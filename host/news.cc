@@ -1,7 +1,355 @@
 #include "news.h"
 
-// Placeholder until the site channel lands.
-bool newerThan(std::string_view, std::string_view) { return false; }
-std::string idText(const jsontext::Json&) { return {}; }
-Answer apiNews() { return fail("todo"); }
-Answer apiAdseen(std::string_view) { return fail("todo"); }
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <mutex>
+#include <optional>
+
+#include "body.h"
+#include "identity.h"
+#include "platform.h"
+#include "prefs.h"
+#include "session.h"
+#include "texts.h"
+
+using jsontext::Json;
+
+namespace {
+
+constexpr size_t readLimit = 1 << 20;  // bytes of a site file read at most
+constexpr auto cacheLife = std::chrono::minutes(30);
+
+// ---- Reading the site's files ------------------------------------------------
+
+// The text of the first JSON value at `url`. The exchange as a whole (connect,
+// redirects, body) has 8 seconds; only status 200 counts; the value must end
+// within the first MiB of the body, and whatever follows it is not looked at.
+Result<std::string> getJSON(const std::string& url) {
+    platform::HttpCall call;
+    call.url = url;
+    call.headers = {"Cache-Control: no-cache"};
+    call.limit = std::chrono::milliseconds(8000);
+    call.maxBody = readLimit + 1;  // one byte more tells a value that runs past the limit
+    call.followRedirects = true;
+    auto answer = platform::http(call);
+    if (!answer) return std::unexpected(answer.error());
+    if (answer->status != 200) return fail("unexpected end of data");
+    const std::string& body = answer->body;
+    auto value = jsontext::firstValue(body);
+    if (!value) return fail("not JSON");
+    if (static_cast<size_t>(value->data() + value->size() - body.data()) > readLimit) return fail("too long");
+    return std::string(*value);
+}
+
+// Members are taken in order, keys matched ignoring letter case; a text member
+// may be null (left empty) but of no other kind.
+bool readText(const Json& value, std::string& into) {
+    if (value.is_null()) return true;
+    if (!value.is_string()) return false;
+    into = value.get<std::string>();
+    return true;
+}
+
+struct VersionFile {
+    std::string version, url, notes;
+};
+
+std::optional<VersionFile> readVersionFile(std::string_view text) {
+    Json doc = Json::parse(text, nullptr, false);
+    VersionFile file;
+    if (doc.is_null()) return file;
+    if (!doc.is_object()) return std::nullopt;
+    for (const auto& [key, value] : doc.items()) {
+        std::string* field = equalFold(key, "version") ? &file.version
+                             : equalFold(key, "url")   ? &file.url
+                             : equalFold(key, "notes") ? &file.notes
+                                                       : nullptr;
+        if (field && !readText(value, *field)) return std::nullopt;
+    }
+    return file;
+}
+
+// An announcement as published.
+struct CentralAd {
+    Json id;  // any JSON value
+    std::string title, body, text, link, linkText, label, until;
+
+    // Steps 1 and 2 of taking an announcement over: the id's text, body
+    // before text, linkText before label.
+    NewsAd ad() const {
+        NewsAd out;
+        out.id = idText(id);
+        out.title = title;
+        out.until = until;
+        out.text = body.empty() ? text : body;
+        out.label = linkText.empty() ? label : linkText;
+        out.link = link;
+        return out;
+    }
+};
+
+std::optional<CentralAd> readAd(const Json& value) {
+    CentralAd ad;
+    if (value.is_null()) return ad;
+    if (!value.is_object()) return std::nullopt;
+    for (const auto& [key, member] : value.items()) {
+        if (equalFold(key, "id")) {
+            // A number that does not fit a double is refused, as a reader of
+            // doubles refuses it.
+            if (member.is_number_float() && !std::isfinite(member.get<double>())) return std::nullopt;
+            ad.id = member;
+            continue;
+        }
+        std::string* field = equalFold(key, "title")      ? &ad.title
+                             : equalFold(key, "body")     ? &ad.body
+                             : equalFold(key, "text")     ? &ad.text
+                             : equalFold(key, "link")     ? &ad.link
+                             : equalFold(key, "linkText") ? &ad.linkText
+                             : equalFold(key, "label")    ? &ad.label
+                             : equalFold(key, "until")    ? &ad.until
+                                                          : nullptr;
+        if (field && !readText(member, *field)) return std::nullopt;
+    }
+    return ad;
+}
+
+// The object-with-list shape: {"ads": [...]}.
+std::optional<std::vector<CentralAd>> readAdList(const Json& doc) {
+    std::vector<CentralAd> ads;
+    if (doc.is_null()) return ads;
+    if (!doc.is_object()) return std::nullopt;
+    for (const auto& [key, member] : doc.items()) {
+        if (!equalFold(key, "ads")) continue;
+        ads.clear();
+        if (member.is_null()) continue;
+        if (!member.is_array()) return std::nullopt;
+        for (const auto& item : member) {
+            auto ad = readAd(item);
+            if (!ad) return std::nullopt;
+            ads.push_back(std::move(*ad));
+        }
+    }
+    return ads;
+}
+
+bool isHttps(std::string_view address) { return address.size() >= 8 && address.starts_with("https://"); }
+
+std::string today() {
+    time_t now = std::time(nullptr);
+    struct tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
+    return std::string(buffer, n);
+}
+
+// ---- Text helpers ----------------------------------------------------------
+
+bool isUnicodeSpace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
+           c == 0x3000;
+}
+
+// The code point of the UTF-8 sequence s[i, i+n), or U+FFFD when it is not one.
+char32_t codePoint(std::string_view s, size_t i, size_t n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (n == 1) return c < 0x80 ? c : 0xfffd;
+    char32_t cp = c & (0x3f >> (n - 1));
+    for (size_t k = 1; k < n; ++k) {
+        unsigned char b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xc0) != 0x80) return 0xfffd;
+        cp = (cp << 6) | (b & 0x3f);
+    }
+    return cp;
+}
+
+size_t sequenceLength(unsigned char c) { return c < 0xc0 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4; }
+
+std::string trimSpace(std::string_view s) {
+    size_t begin = 0;
+    while (begin < s.size()) {
+        size_t n = std::min(sequenceLength(static_cast<unsigned char>(s[begin])), s.size() - begin);
+        if (!isUnicodeSpace(codePoint(s, begin, n))) break;
+        begin += n;
+    }
+    size_t end = s.size();
+    while (end > begin) {
+        size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xc0) == 0x80 && end - start < 4) --start;
+        if (sequenceLength(static_cast<unsigned char>(s[start])) != end - start) start = end - 1;
+        if (!isUnicodeSpace(codePoint(s, start, end - start))) break;
+        end = start;
+    }
+    return std::string(s.substr(begin, end - begin));
+}
+
+// A double in the shortest decimal form that reads back as the same value,
+// written like printf's %g with that many digits: the exponent form when the
+// decimal exponent is below -4 or at least 6 (one million gives 1e+06,
+// 1234567 gives 1.234567e+06, 0.00001 gives 1e-05), the plain form otherwise
+// (123456, 2.5, 0.0001). The exponent has a sign and at least two digits.
+std::string shortestNumber(double value) {
+    char buffer[64];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    std::string scientific(buffer, end);  // "-d.ddde+XX"
+    size_t e = scientific.find('e');
+    int exponent = std::stoi(scientific.substr(e + 1));
+    if (exponent < -4 || exponent >= 6) return scientific;
+    std::string sign = scientific[0] == '-' ? "-" : "";
+    std::string digits;
+    for (char c : scientific.substr(sign.size(), e - sign.size()))
+        if (c != '.') digits += c;
+    if (exponent < 0) return sign + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    size_t whole = static_cast<size_t>(exponent) + 1;
+    if (digits.size() <= whole) return sign + digits + std::string(whole - digits.size(), '0');
+    return sign + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+// ---- The channel -------------------------------------------------------------
+
+struct Channel {
+    std::mutex lock;  // guards fetchedAt and record, held through a whole fetch
+    std::optional<std::chrono::steady_clock::time_point> fetchedAt;
+    News record;  // as fetched, before dismissed announcements are filtered out
+};
+
+Channel& channel() {
+    static Channel c;
+    return c;
+}
+
+News fetchFromSite() {
+    News news;
+    std::string base = siteHome() + "apps/" + std::string(identity::siteSlug) + "/";
+    auto version = getJSON(base + "version.json");
+    std::optional<VersionFile> file;
+    if (version) file = readVersionFile(*version);
+    if (!file) {
+        news.error = true;
+    } else {
+        news.latest = file->version;
+        news.notes = file->notes;
+        news.url = isHttps(file->url) ? file->url : siteHome();
+        news.newer = newerThan(file->version, identity::version);
+    }
+    if (auto ads = getJSON(base + "ads.json")) news.ads = announcementsFrom(*ads, today());
+    return news;
+}
+
+}  // namespace
+
+bool newerThan(std::string_view a, std::string_view b) {
+    auto parts = [](std::string_view v) {
+        std::array<unsigned long long, 3> numbers{};
+        for (size_t part = 0; part < 3 && !v.empty(); ++part) {
+            size_t dot = v.find('.');
+            std::string_view piece = v.substr(0, dot);
+            unsigned long long n = 0;
+            for (char c : piece) {
+                if (c < '0' || c > '9') break;
+                n = n * 10 + static_cast<unsigned long long>(c - '0');
+            }
+            numbers[part] = n;
+            if (dot == std::string_view::npos) break;
+            v.remove_prefix(dot + 1);
+        }
+        return numbers;
+    };
+    auto x = parts(a), y = parts(b);
+    for (size_t i = 0; i < 3; ++i)
+        if (x[i] != y[i]) return x[i] > y[i];
+    return false;
+}
+
+std::string idText(const Json& id) {
+    switch (id.type()) {
+        case Json::value_t::null:
+        case Json::value_t::discarded: return {};
+        case Json::value_t::string: return trimSpace(id.get_ref<const std::string&>());
+        case Json::value_t::boolean: return id.get<bool>() ? "true" : "false";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float: return shortestNumber(id.get<double>());
+        default: return trimSpace(jsontext::write(id));  // lists and objects: their compact JSON
+    }
+}
+
+std::vector<NewsAd> announcementsFrom(std::string_view json, std::string_view day) {
+    Json doc = Json::parse(json, nullptr, false);
+    if (doc.is_discarded()) return {};
+    auto published = readAdList(doc);
+    if (!published || published->empty()) {
+        published.reset();
+        if (auto one = readAd(doc)) published = std::vector<CentralAd>{std::move(*one)};
+    }
+    std::vector<NewsAd> ads;
+    if (!published) return ads;
+    for (const auto& central : *published) {
+        NewsAd ad = central.ad();
+        if (ad.title.empty() && ad.text.empty()) continue;
+        if (!ad.until.empty() && ad.until < day) continue;
+        if (ad.id.empty()) ad.id = ad.title + "|" + ad.text;
+        if (!isHttps(ad.link)) ad.link.clear();
+        ads.push_back(std::move(ad));
+    }
+    return ads;
+}
+
+Json newsJson(const News& news) {
+    Json ads = Json::array();
+    for (const auto& ad : news.ads) {
+        Json item = {{"id", ad.id}};
+        if (!ad.title.empty()) item["title"] = ad.title;
+        item["text"] = ad.text;
+        if (!ad.link.empty()) item["link"] = ad.link;
+        if (!ad.label.empty()) item["label"] = ad.label;
+        if (!ad.until.empty()) item["until"] = ad.until;
+        ads.push_back(std::move(item));
+    }
+    Json out = {{"latest", news.latest}, {"url", news.url}};
+    if (!news.notes.empty()) out["notes"] = news.notes;
+    out["newer"] = news.newer;
+    out["ads"] = std::move(ads);
+    if (news.error) out["error"] = true;
+    return out;
+}
+
+News fetchNews() {
+    Channel& c = channel();
+    std::lock_guard hold(c.lock);
+    auto now = std::chrono::steady_clock::now();
+    if (c.fetchedAt && now - *c.fetchedAt < cacheLife) return c.record;
+    c.record = fetchFromSite();
+    c.fetchedAt = std::chrono::steady_clock::now();
+    return c.record;
+}
+
+Answer apiNews() {
+    News news = fetchNews();  // the channel's lock is released before the preferences lock is taken
+    Prefs prefs;
+    {
+        auto lock = lockPrefs();
+        prefs = loadPrefs();
+    }
+    std::erase_if(news.ads, [&](const NewsAd& ad) {
+        auto it = prefs.seen.find(ad.id);
+        return it != prefs.seen.end() && it->second;
+    });
+    return newsJson(news);
+}
+
+Answer apiAdseen(std::string_view body) {
+    auto record = decodeRecord(body, {{"id", FieldKind::Text}});
+    if (!record) return std::unexpected(record.error());
+    std::string id = record->text("id");
+    auto lock = lockPrefs();
+    Prefs prefs = loadPrefs();
+    if (!id.empty() && id.size() < 80) prefs.seen[id] = true;
+    if (auto saved = savePrefs(prefs); !saved) return std::unexpected(saved.error());
+    return std::nullopt;
+}

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer.h"
 #include "json_text.h"
@@ -16,6 +17,38 @@ bool newerThan(std::string_view a, std::string_view b);
 // form (exponent form from a million on), true/false, a fixed form for lists
 // and objects; white space trimmed; empty for null or missing.
 std::string idText(const jsontext::Json& id);
+
+// One announcement as the window gets it.
+struct NewsAd {
+    std::string id;     // always present
+    std::string title;  // the rest are left out of the answer when empty, but text
+    std::string text;
+    std::string link;   // an https address
+    std::string label;
+    std::string until;  // year-month-day
+};
+
+// The answer of "/api/news".
+struct News {
+    std::string latest;  // newest version; empty when the check failed
+    std::string url;     // where to download it
+    std::string notes;
+    bool newer = false;
+    std::vector<NewsAd> ads;
+    bool error = false;  // the version file could not be fetched or read
+};
+
+// The announcements in force on `today` (year-month-day, local time) in the
+// announcement file's JSON text, in file order: a list under `ads`, or else
+// one announcement; none when neither reads.
+std::vector<NewsAd> announcementsFrom(std::string_view json, std::string_view today);
+
+// The record in the answer's key order, empty optional members left out.
+jsontext::Json newsJson(const News& news);
+
+// The record from the cache, or fetched from the site when the cache is empty
+// or 30 minutes old. Holds the channel's lock throughout.
+News fetchNews();
 
 Answer apiNews();
 Answer apiAdseen(std::string_view body);
