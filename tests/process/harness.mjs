@@ -55,7 +55,8 @@ export function rawHttp(port, path, { method = 'GET', body, headers = {}, host, 
   return new Promise((resolve, reject) => {
     const h = { ...headers };
     if (host !== null) h.Host = host ?? `127.0.0.1:${port}`;
-    if (body !== undefined && h['Content-Length'] === undefined) h['Content-Length'] = Buffer.byteLength(body);
+    const chunked = Object.keys(h).some((k) => k.toLowerCase() === 'transfer-encoding');
+    if (body !== undefined && !chunked && h['Content-Length'] === undefined) h['Content-Length'] = Buffer.byteLength(body);
     const req = http.request({ host: '127.0.0.1', port, path, method, headers: h, setHost: false, agent: false });
     req.setTimeout(timeout, () => req.destroy(new Error(`timeout after ${timeout} ms: ${method} ${path}`)));
     req.on('error', reject);
@@ -166,7 +167,8 @@ export async function startApp(opts = {}) {
     url(path = '/') { return `http://127.0.0.1:${app.port}${path}`; },
     request(path, o = {}) {
       const headers = { ...(o.headers ?? {}) };
-      const token = o.token ?? (opts.token === false ? undefined : app.token);
+      // `token` in o (also null or undefined) overrides the default token.
+      const token = 'token' in o ? o.token : opts.token === false ? undefined : app.token;
       if (token !== undefined && token !== null && headers['X-Token'] === undefined) headers['X-Token'] = token;
       return rawHttp(app.port, path, { ...o, headers });
     },
@@ -211,6 +213,36 @@ export async function startApp(opts = {}) {
     }
   }
   return app;
+}
+
+/**
+ * Opens a raw TCP connection to the port, runs send(socket) (which may write
+ * slowly), and collects what comes back until the server closes the
+ * connection or maxMs passes. Resolves {data (Buffer), closed, closedAfter
+ * (ms from connecting, or null)}.
+ */
+export function exchange(port, send, { maxMs = 5000 } = {}) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    const chunks = [];
+    let t0 = 0;
+    let done = false;
+    const finish = (closed) => {
+      if (done) return;
+      done = true;
+      clearTimeout(timer);
+      socket.destroy();
+      resolve({ data: Buffer.concat(chunks), closed, closedAfter: closed ? Date.now() - t0 : null });
+    };
+    const timer = setTimeout(() => finish(false), maxMs);
+    socket.on('data', (c) => chunks.push(c));
+    socket.on('error', () => finish(true));
+    socket.on('close', () => finish(true));
+    socket.on('connect', () => {
+      t0 = Date.now();
+      Promise.resolve(send(socket, () => done)).catch(() => {});
+    });
+  });
 }
 
 /**
