@@ -511,8 +511,34 @@ std::string documentRelsXML(const DocxContext& ctx) {
     return s;
 }
 
+// About how long the body's XML will be, so that it is laid out once
+// instead of growing step by step through copies.
+std::size_t bodyEstimate(const std::vector<DocBlock>& blocks) {
+    auto runs = [](const std::vector<DocRun>& rs) {
+        std::size_t n = 150;  // the paragraph
+        for (const DocRun& r : rs) n += r.img.empty() ? 220 + r.text.size() + r.text.size() / 8 : 1100;
+        return n;
+    };
+    std::size_t n = 1024;
+    for (const DocBlock& b : blocks) {
+        n += runs(b.runs);
+        if (b.t != "table") continue;
+        n += 900;
+        for (const auto& row : b.rows) {
+            n += 80;
+            for (const DocCell& c : row) {
+                n += 120;
+                for (const auto& p : c.paras) n += runs(p);
+            }
+        }
+    }
+    return n;
+}
+
 std::string documentXML(DocxContext& ctx, const std::vector<DocBlock>& blocks) {
-    std::string s(xmlDeclaration);
+    std::string s;
+    s.reserve(bodyEstimate(blocks));
+    s += xmlDeclaration;
     add(s, "<w:document xmlns:w=\"", nsW, "\" xmlns:r=\"", nsR, "\" xmlns:wp=\"", nsWp, "\"><w:body>");
     for (const DocBlock& b : blocks) addBlock(s, ctx, b);
     s += "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rFoot\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"

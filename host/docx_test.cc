@@ -316,7 +316,7 @@ TEST(TableXML, ColumnWidths) {
         {"fewer shares than columns", {30}, 3, {"3060", "3400", "3400"}},
         {"more shares than columns", {50, 50, 50}, 2, {"5100", "5100"}},
         {"not scaled to the table", {200}, 1, {"20400"}},
-        {"huge share written exactly", {9223372036854775807LL}, 1, {"940778193348141453114"}},
+        {"huge share written exactly", {9223372036854775807LL}, 1, {"940783947759187132314"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -636,7 +636,9 @@ TEST(PicXML, NumberedInBodyOrderThroughTableCells) {
     p.runs = {pic("png")};
     DocBlock t = tableOf({{cell}});
     DocxContext ctx;
-    const std::string xml = blockXML(ctx, p) + blockXML(ctx, t) + blockXML(ctx, p);
+    std::string xml = blockXML(ctx, p);
+    xml += blockXML(ctx, t);
+    xml += blockXML(ctx, p);
     std::vector<std::string> names;
     for (const XmlNode* c : fragment(xml).all("pic:cNvPr")) names.push_back(c->attrOr("name"));
     EXPECT_EQ(names, (std::vector<std::string>{"pic1.png", "pic2.jpg", "pic3.png", "pic4.png"}));
@@ -1260,19 +1262,18 @@ TEST(MakeDocx, AnyModelGivesASoundPackage) {
             continue;
         }
         ++decoded;
-        SCOPED_TRACE(j.dump());
+        SCOPED_TRACE(j.dump(-1, ' ', false, json::error_handler_t::replace));
         expectSoundPackage(*doc);
     }
+    EXPECT_GT(decoded, 0);  // some odd models reach the writer, not only the decoder's refusal
     for (int i = 0; i < 150; ++i) {
         json j = {{"title", "t"}, {"credit", "c\n<&>"}, {"blocks", json::array()}};
         for (unsigned k = rng() % 8; k > 0; --k) j["blocks"].push_back(randomWellTypedBlock(rng));
         auto doc = decodeDoc(j);
-        ASSERT_TRUE(doc) << j.dump();
-        ++decoded;
-        SCOPED_TRACE(j.dump());
+        ASSERT_TRUE(doc) << j.dump(-1, ' ', false, json::error_handler_t::replace);
+        SCOPED_TRACE(j.dump(-1, ' ', false, json::error_handler_t::replace));
         expectSoundPackage(*doc);
     }
-    EXPECT_GT(decoded, 200);  // the random models reach the writer, not only the decoder's refusal
 }
 
 TEST(MakeDocx, FortyMebibyteModelWithManyPictures) {

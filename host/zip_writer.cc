@@ -38,6 +38,14 @@ std::string zlibText(const z_stream& z, int code) {
 
 }  // namespace
 
+void ZipWriter::StreamEnd::operator()(z_stream_s* z) const {
+    deflateEnd(z);
+    delete z;
+}
+
+ZipWriter::ZipWriter() = default;
+ZipWriter::~ZipWriter() = default;
+
 Status ZipWriter::add(std::string_view name, std::string_view data, int level) {
     if (broken_) return std::unexpected(error_);
     auto breakWith = [this](std::string text) {
@@ -70,34 +78,43 @@ Status ZipWriter::add(std::string_view name, std::string_view data, int level) {
     const std::uint32_t crc = static_cast<std::uint32_t>(
         crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), data.size()));
 
-    z_stream z{};
-    int rc = deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    if (rc != Z_OK) return breakWith(zlibText(z, rc));
+    if (!stream_) {
+        auto z = std::make_unique<z_stream>();
+        const int rc = deflateInit2(z.get(), level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        if (rc != Z_OK) return breakWith(zlibText(*z, rc));
+        stream_.reset(z.release());
+        streamLevel_ = level;
+    } else {
+        int rc = deflateReset(stream_.get());
+        if (rc == Z_OK && level != streamLevel_) rc = deflateParams(stream_.get(), level, Z_DEFAULT_STRATEGY);
+        if (rc != Z_OK) return breakWith(zlibText(*stream_, rc));
+        streamLevel_ = level;
+    }
+    z_stream& z = *stream_;
     const std::size_t dataAt = out_.size();
     const std::size_t bound = deflateBound(&z, static_cast<uLong>(data.size()));
-    out_.resize(dataAt + bound);
-    std::size_t inDone = 0;
+    // Deflate straight into the archive, within zlib's bound for the whole
+    // stream; the bytes it does not use are cut off again.
     std::size_t outDone = 0;
-    for (;;) {
-        if (out_.size() == dataAt + outDone) out_.resize(out_.size() + 65536);  // past deflateBound: not expected
-        const std::size_t inPiece = std::min(zlibPiece, data.size() - inDone);
-        const std::size_t outPiece = std::min(zlibPiece, out_.size() - dataAt - outDone);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + inDone));
-        z.avail_in = static_cast<uInt>(inPiece);
-        z.next_out = reinterpret_cast<Bytef*>(out_.data() + dataAt + outDone);
-        z.avail_out = static_cast<uInt>(outPiece);
-        rc = deflate(&z, inDone + inPiece == data.size() ? Z_FINISH : Z_NO_FLUSH);
-        inDone += inPiece - z.avail_in;
-        outDone += outPiece - z.avail_out;
-        if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            std::string text = zlibText(z, rc);
-            deflateEnd(&z);
-            return breakWith(std::move(text));
+    int rc = Z_OK;
+    out_.resize_and_overwrite(dataAt + bound, [&](char* buf, std::size_t) {
+        std::size_t inDone = 0;
+        for (;;) {
+            const std::size_t inPiece = std::min(zlibPiece, data.size() - inDone);
+            const std::size_t outPiece = std::min(zlibPiece, bound - outDone);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + inDone));
+            z.avail_in = static_cast<uInt>(inPiece);
+            z.next_out = reinterpret_cast<Bytef*>(buf + dataAt + outDone);
+            z.avail_out = static_cast<uInt>(outPiece);
+            rc = deflate(&z, inDone + inPiece == data.size() ? Z_FINISH : Z_NO_FLUSH);
+            inDone += inPiece - z.avail_in;
+            outDone += outPiece - z.avail_out;
+            if (rc == Z_STREAM_END) break;
+            if ((rc != Z_OK && rc != Z_BUF_ERROR) || outDone == bound) break;
         }
-    }
-    deflateEnd(&z);
-    out_.resize(dataAt + outDone);
+        return dataAt + outDone;
+    });
+    if (rc != Z_STREAM_END) return breakWith(rc == Z_OK || rc == Z_BUF_ERROR ? "zlib: output past its bound" : zlibText(z, rc));
     if (outDone > maxSize || out_.size() > maxSize) return breakWith("zip: archive too large");
 
     const auto packed = static_cast<std::uint32_t>(outDone);

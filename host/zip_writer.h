@@ -10,13 +10,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "result.h"
 
+struct z_stream_s;
+
 class ZipWriter {
 public:
+    ZipWriter();
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
     // Deflate levels as zlib counts them: 1 fastest to 9 smallest; -1 zlib's
     // default (6).
     static constexpr int defaultLevel = -1;
@@ -35,6 +43,13 @@ public:
     Result<std::string> finish();
 
 private:
+    struct StreamEnd {
+        void operator()(z_stream_s* z) const;
+    };
+    // One Deflate stream for all entries, reset between them: a fresh stream
+    // per entry would allocate and clear zlib's tables every time.
+    std::unique_ptr<z_stream_s, StreamEnd> stream_;
+    int streamLevel_ = 0;
     std::string out_;
     std::string central_;
     std::uint32_t count_ = 0;
