@@ -1,0 +1,208 @@
+// Figures of the host process, not a test: time from exec to the first answer
+// of "/", resident memory when idle, "/" latency for one keep-alive client, and
+// throughput with the server's CPU time for 50 concurrent keep-alive clients.
+// Run: node bench/host_bench.mjs   (ZELFIRA_BIN picks the program; default build/zelfira)
+// The clients are raw sockets that only count the bytes of each answer, so the
+// client's own parsing stays out of the figures as far as it can.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync, readFileSync, writeFileSync, chmodSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import net from 'node:net';
+import { performance } from 'node:perf_hooks';
+import { BIN, freePort, sleep } from '../tests/process/harness.mjs';
+
+const STARTS = 20;
+const ONE_CLIENT_REQUESTS = 5000;
+const CLIENTS = 50;
+const LOAD_SECONDS = 6;
+const TICK_MS = 1000 / 100; // clock ticks of /proc/PID/stat (USER_HZ, 100 on Linux)
+
+// A program environment of its own: HOME, no browser, xdg-open a no-op.
+function environment() {
+  const home = mkdtempSync(join(tmpdir(), 'zelfira-bench-'));
+  const bin = join(home, 'bin');
+  mkdirSync(bin);
+  writeFileSync(join(bin, 'xdg-open'), '#!/bin/sh\nexit 0\n');
+  chmodSync(join(bin, 'xdg-open'), 0o755);
+  const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_CACHE_HOME: join(home, '.cache'),
+    PATH: `${bin}:${process.env.PATH}`, ZELFIRA_BROWSER: join(home, 'no-browser') };
+  return { home, env };
+}
+
+// A keep-alive client on one raw socket: GET path, resolve when the whole
+// answer (by its Content-Length) is in.
+class Client {
+  constructor(port) {
+    this.port = port;
+    this.request = Buffer.from(`GET / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`);
+  }
+  connect() {
+    return new Promise((resolve, reject) => {
+      this.socket = net.connect(this.port, '127.0.0.1', resolve);
+      this.socket.setNoDelay(true);
+      this.socket.once('error', reject);
+      this.socket.on('data', (c) => this.onData(c));
+    });
+  }
+  get() {
+    return new Promise((resolve, reject) => {
+      this.head = null;
+      this.need = -1;
+      this.got = 0;
+      this.done = resolve;
+      this.fail = reject;
+      this.socket.write(this.request);
+    });
+  }
+  onData(chunk) {
+    if (this.need < 0) {
+      this.head = this.head ? Buffer.concat([this.head, chunk]) : chunk;
+      const end = this.head.indexOf('\r\n\r\n');
+      if (end < 0) return;
+      const text = this.head.subarray(0, end).toString('latin1');
+      this.status = Number(text.slice(9, 12));
+      const m = /\r\ncontent-length: *(\d+)/i.exec(text);
+      if (!m) return this.fail(new Error('no Content-Length: ' + text));
+      this.need = Number(m[1]);
+      this.got = this.head.length - end - 4;
+      this.head = null;
+    } else {
+      this.got += chunk.length;
+    }
+    if (this.got >= this.need) {
+      const size = this.need;
+      this.need = -1;
+      if (this.status !== 200) this.fail(new Error('status ' + this.status));
+      else this.done(size);
+    }
+  }
+  close() { this.socket.destroy(); }
+}
+
+function cpuTicks(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return Number(f[11]) + Number(f[12]); // utime + stime (fields 14 and 15)
+}
+
+function procStatus(pid, key) {
+  const m = new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+  return m ? Number(m[1]) : NaN;
+}
+
+// Time the process has spent on a CPU so far, all its threads, in ms.
+function onCpuMs(pid) {
+  try {
+    return Number(readFileSync(`/proc/${pid}/schedstat`, 'utf8').split(' ')[0]) / 1e6;
+  } catch {
+    return NaN;
+  }
+}
+
+const pct = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
+const fmt = (ms) => (ms < 1 ? ms.toFixed(3) : ms.toFixed(1)) + ' ms';
+
+// Starts the program and polls "/" (a fresh connection per try) until it
+// answers 200; gives the time from just before exec.
+async function start() {
+  const { home, env } = environment();
+  env.ZELFIRA_PORT = String(await freePort());
+  const port = Number(env.ZELFIRA_PORT);
+  const t0 = performance.now();
+  const child = spawn(BIN, [], { env, stdio: 'ignore' });
+  let ended = false;
+  child.on('exit', () => (ended = true));
+  for (;;) {
+    if (ended) throw new Error('the program ended before answering');
+    try {
+      const c = new Client(port);
+      await c.connect();
+      await c.get();
+      c.close();
+      const took = performance.now() - t0;
+      return { child, port, home, took, cpu: onCpuMs(child.pid) };
+    } catch {
+      await sleep(1); // not a busy loop: the program needs the CPU more than the poller
+    }
+  }
+}
+
+async function stop({ child, home }) {
+  if (child.exitCode === null) {
+    child.kill('SIGKILL');
+    await new Promise((r) => child.once('exit', r));
+  }
+  rmSync(home, { recursive: true, force: true });
+}
+
+console.log(`program: ${BIN}`);
+console.log(`load average before: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${(await import('node:os')).availableParallelism()} CPUs`);
+
+// 1. exec → first 200 of "/"
+const starts = [];
+const startCpu = [];
+for (let i = 0; i < STARTS; i++) {
+  const s = await start();
+  starts.push(s.took);
+  startCpu.push(s.cpu);
+  await stop(s);
+}
+starts.sort((a, b) => a - b);
+startCpu.sort((a, b) => a - b);
+console.log(`start → first "/" answer (${STARTS} starts): median ${fmt(pct(starts, 50))}, min ${fmt(starts[0])}, max ${fmt(starts.at(-1))}   [target ≤ 20 ms]`);
+console.log(`  the program's own CPU time until then (schedstat): median ${fmt(pct(startCpu, 50))}, min ${fmt(startCpu[0])}`);
+
+const app = await start();
+const pid = app.child.pid;
+try {
+  // 2. idle memory
+  await sleep(2000);
+  const mib = (key) => (procStatus(pid, key) / 1024).toFixed(1) + ' MiB';
+  console.log(`idle resident memory after 2 s: VmRSS ${mib('VmRSS')} (anonymous ${mib('RssAnon')}, files ${mib('RssFile')}, ` +
+    `VmHWM ${mib('VmHWM')}, ${procStatus(pid, 'Threads')} threads)   [target ≤ 10 MiB]`);
+
+  // 3. one keep-alive client
+  const one = new Client(app.port);
+  await one.connect();
+  let size = 0;
+  for (let i = 0; i < 300; i++) size = await one.get(); // warm-up
+  const lat = [];
+  for (let i = 0; i < ONE_CLIENT_REQUESTS; i++) {
+    const t = performance.now();
+    await one.get();
+    lat.push(performance.now() - t);
+  }
+  one.close();
+  lat.sort((a, b) => a - b);
+  console.log(`"/" is ${(size / 1024).toFixed(1)} KiB`);
+  console.log(`one keep-alive client, ${ONE_CLIENT_REQUESTS} requests of "/": p50 ${fmt(pct(lat, 50))}, p99 ${fmt(pct(lat, 99))}, ` +
+    `max ${fmt(lat.at(-1))}   [target p50 ≤ 0.5 ms]`);
+
+  // 4. 50 concurrent keep-alive clients
+  const tc = performance.now();
+  const clients = Array.from({ length: CLIENTS }, () => new Client(app.port));
+  await Promise.all(clients.map(async (c) => { await c.connect(); await c.get(); }));
+  const connectMs = performance.now() - tc;
+  let answers = 0;
+  let running = true;
+  const cpu0 = cpuTicks(pid);
+  const t0 = performance.now();
+  const loops = clients.map(async (c) => {
+    while (running) {
+      await c.get();
+      answers++;
+    }
+  });
+  await sleep(LOAD_SECONDS * 1000);
+  running = false;
+  await Promise.all(loops);
+  const seconds = (performance.now() - t0) / 1000;
+  const cpuMs = (cpuTicks(pid) - cpu0) * TICK_MS;
+  for (const c of clients) c.close();
+  console.log(`${CLIENTS} keep-alive clients for ${seconds.toFixed(1)} s: ${Math.round(answers / seconds)} answers/s, ` +
+    `server CPU ${(cpuMs / (answers / 1000)).toFixed(1)} ms per 1,000 answers (${(size * answers / seconds / 1024 / 1024).toFixed(0)} MiB/s); ` +
+    `opening the ${CLIENTS} connections with one request each took ${fmt(connectMs)}`);
+} finally {
+  await stop(app);
+}
