@@ -286,6 +286,8 @@ describe('game and kit windows', () => {
       assert.match(r.headers['content-type'], /^text\/html/);
       pages.push(r.text);
     }
+    // The first value of `job` counts.
+    pages.push((await app.request(`/play?job=${playId}&job=0123456789abcdef0123`, { token: null })).text);
     assert.equal(scriptValue(pages[0], 'DATA'), data);
     for (const p of pages) assert.equal(p, pages[0], 'a reload got another page');
 
@@ -311,6 +313,7 @@ describe('game and kit windows', () => {
       '/play?job=0123456789abcdef0123',
       `/play?job=${known.toUpperCase()}`,
       `/play?job=${known}0`,
+      `/play?job=0123456789abcdef0123&job=${known}`,
       '/play',
       '/play?job=',
       '/kit?job=0123456789abcdef0123',

@@ -169,7 +169,11 @@ describe('PDF printing with a stand-in browser', { concurrency: true }, () => {
       assert.deepEqual(r.json(), { error: PDF_FAILED }, JSON.stringify(mode));
       assert.deepEqual(listOut(app), [], JSON.stringify(mode));
     }
-    assert.equal(stub.runs().length, 3);
+    const failed = stub.runs();
+    assert.equal(failed.length, 3);
+    // A failed print leaves its job in the table.
+    const address = failed[0].args.at(-1);
+    assert.equal((await app.request(address.slice(address.indexOf('/kit')), { token: null })).status, 200);
     stub.setMode({ size: 500 });
     const r = await postPdf(app, { name: '', data: {} });
     assert.equal(r.status, 200, r.text);
