@@ -219,13 +219,13 @@ export async function startApp(opts = {}) {
  * Opens a raw TCP connection to the port, runs send(socket) (which may write
  * slowly), and collects what comes back until the server closes the
  * connection or maxMs passes. Resolves {data (Buffer), closed, closedAfter
- * (ms from connecting, or null)}.
+ * (ms from asking to connect, or null)}.
  */
 export function exchange(port, send, { maxMs = 5000 } = {}) {
   return new Promise((resolve) => {
+    const t0 = Date.now();
     const socket = net.connect(port, '127.0.0.1');
     const chunks = [];
-    let t0 = 0;
     let done = false;
     const finish = (closed) => {
       if (done) return;
@@ -239,7 +239,6 @@ export function exchange(port, send, { maxMs = 5000 } = {}) {
     socket.on('error', () => finish(true));
     socket.on('close', () => finish(true));
     socket.on('connect', () => {
-      t0 = Date.now();
       Promise.resolve(send(socket, () => done)).catch(() => {});
     });
   });
