@@ -303,7 +303,7 @@ describe('PDF printing with the real browser', { skip: !haveChromium && 'chromiu
     assert.ok(text.includes(TITLE), JSON.stringify(text));
   });
 
-  it('prints on A4 paper', { todo: 'the kit page does not set its page size yet; the browser falls back to Letter' }, () => {
+  it('prints on A4 paper', () => {
     const info = execFileSync('pdfinfo', [answer.json().path], { encoding: 'utf8' });
     const m = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
     assert.ok(m, info);
