@@ -33,9 +33,11 @@ Figures timeIt(int runs, const std::function<void()>& step) {
     return {ms[ms.size() / 2], ms.back()};
 }
 
+// targetMs 0: no target.
 void print(const char* what, Figures f, double targetMs) {
-    std::printf("%-44s median %8.2f ms   slowest %8.2f ms   target %6.0f ms  %s\n", what, f.median, f.slowest,
-                targetMs, targetMs > 0 && f.median > targetMs ? "OVER" : "");
+    std::printf("%-36s median %8.2f ms   slowest %8.2f ms", what, f.median, f.slowest);
+    if (targetMs > 0) std::printf("   target %5.0f ms%s", targetMs, f.median > targetMs ? "  OVER" : "");
+    std::printf("\n");
 }
 
 }  // namespace

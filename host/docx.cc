@@ -683,8 +683,8 @@ Result<std::string> makeDocx(std::string_view title, std::string_view credit, co
         if (st) st = zip.add("docProps/core.xml", core);
         for (std::size_t i = 0; st && i < ctx.pics.size(); ++i) {
             const std::string name = "word/media/pic" + std::to_string(i + 1) + "." + ctx.pics[i].ext;
-            // Pictures come compressed already: the fastest level loses next to nothing.
-            st = zip.add(name, ctx.pics[i].data, ZipWriter::fastLevel);
+            // Pictures come compressed already: Huffman coding alone is as small and far faster.
+            st = zip.add(name, ctx.pics[i].data, ZipWriter::fastLevel, ZipWriter::huffmanOnly);
         }
         if (!st) return fail(std::string(docxSaveError));
         Result<std::string> bytes = zip.finish();

@@ -46,7 +46,10 @@ void ZipWriter::StreamEnd::operator()(z_stream_s* z) const {
 ZipWriter::ZipWriter() = default;
 ZipWriter::~ZipWriter() = default;
 
-Status ZipWriter::add(std::string_view name, std::string_view data, int level) {
+static_assert(ZipWriter::defaultStrategy == Z_DEFAULT_STRATEGY && ZipWriter::huffmanOnly == Z_HUFFMAN_ONLY);
+static_assert(ZipWriter::defaultLevel == Z_DEFAULT_COMPRESSION && ZipWriter::fastLevel == Z_BEST_SPEED);
+
+Status ZipWriter::add(std::string_view name, std::string_view data, int level, int strategy) {
     if (broken_) return std::unexpected(error_);
     auto breakWith = [this](std::string text) {
         broken_ = true;
@@ -80,16 +83,17 @@ Status ZipWriter::add(std::string_view name, std::string_view data, int level) {
 
     if (!stream_) {
         auto z = std::make_unique<z_stream>();
-        const int rc = deflateInit2(z.get(), level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        const int rc = deflateInit2(z.get(), level, Z_DEFLATED, -15, 8, strategy);
         if (rc != Z_OK) return breakWith(zlibText(*z, rc));
         stream_.reset(z.release());
-        streamLevel_ = level;
     } else {
         int rc = deflateReset(stream_.get());
-        if (rc == Z_OK && level != streamLevel_) rc = deflateParams(stream_.get(), level, Z_DEFAULT_STRATEGY);
+        if (rc == Z_OK && (level != streamLevel_ || strategy != streamStrategy_))
+            rc = deflateParams(stream_.get(), level, strategy);
         if (rc != Z_OK) return breakWith(zlibText(*stream_, rc));
-        streamLevel_ = level;
     }
+    streamLevel_ = level;
+    streamStrategy_ = strategy;
     z_stream& z = *stream_;
     const std::size_t dataAt = out_.size();
     const std::size_t bound = deflateBound(&z, static_cast<uLong>(data.size()));

@@ -29,6 +29,11 @@ public:
     // default (6).
     static constexpr int defaultLevel = -1;
     static constexpr int fastLevel = 1;
+    // Deflate strategies as zlib numbers them: the usual one, and Huffman
+    // coding alone, as fast as copying and as small as any for data that is
+    // compressed already (PNG, JPEG).
+    static constexpr int defaultStrategy = 0;
+    static constexpr int huffmanOnly = 2;
 
     // Makes room for an archive of about `bytes` bytes, to spare copies.
     void reserve(std::size_t bytes) { out_.reserve(bytes); }
@@ -36,7 +41,8 @@ public:
     // Appends one entry holding `data` under `name` (a relative path with "/"
     // between folders). Fails when the archive would pass the limits above or
     // zlib fails; the archive is then unusable and `finish` fails too.
-    Status add(std::string_view name, std::string_view data, int level = defaultLevel);
+    Status add(std::string_view name, std::string_view data, int level = defaultLevel,
+               int strategy = defaultStrategy);
 
     // Writes the central directory and the end record and hands over the
     // archive's bytes. The writer is empty afterwards.
@@ -50,6 +56,7 @@ private:
     // per entry would allocate and clear zlib's tables every time.
     std::unique_ptr<z_stream_s, StreamEnd> stream_;
     int streamLevel_ = 0;
+    int streamStrategy_ = 0;
     std::string out_;
     std::string central_;
     std::uint32_t count_ = 0;

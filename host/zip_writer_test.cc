@@ -22,6 +22,7 @@ TEST(ZipWriter, EntriesComeBackInOrderWithExactHeaderFields) {
         std::string name;
         std::string data;
         int level;
+        int strategy = ZipWriter::defaultStrategy;
     };
     std::string repetitive;
     for (int i = 0; i < 200000; ++i) repetitive += "<w:p><w:r><w:t>" + std::to_string(i % 97) + "</w:t></w:r></w:p>";
@@ -31,11 +32,13 @@ TEST(ZipWriter, EntriesComeBackInOrderWithExactHeaderFields) {
         {"word/_rels/document.xml.rels", "one byte short of a line\n", ZipWriter::defaultLevel},
         {"word/document.xml", repetitive, ZipWriter::defaultLevel},
         {"word/media/pic1.png", randomBytes(300000, 1), ZipWriter::fastLevel},  // incompressible, several zlib blocks
+        {"word/media/pic2.jpg", randomBytes(200000, 2), ZipWriter::fastLevel, ZipWriter::huffmanOnly},
+        {"huffman.xml", repetitive.substr(0, 100000), ZipWriter::fastLevel, ZipWriter::huffmanOnly},
         {"deep/a/b/c/d.bin", std::string(1, '\0'), 9},
         {"stored.txt", "level 0: stored blocks inside Deflate", 0},
     };
     ZipWriter zip;
-    for (const auto& c : cases) ASSERT_TRUE(zip.add(c.name, c.data, c.level)) << c.name;
+    for (const auto& c : cases) ASSERT_TRUE(zip.add(c.name, c.data, c.level, c.strategy)) << c.name;
     auto bytes = zip.finish();
     ASSERT_TRUE(bytes);
     auto entries = readZip(*bytes);
@@ -63,6 +66,7 @@ TEST(ZipWriter, EntriesComeBackInOrderWithExactHeaderFields) {
     // Deflate really compresses text, and costs little on random bytes.
     EXPECT_LT((*entries)[3].packedSize, repetitive.size() / 10);
     EXPECT_LT((*entries)[4].packedSize, 300000u + 300000u / 100);
+    EXPECT_LT((*entries)[6].packedSize, 100000u * 3 / 4);  // Huffman coding alone still packs text
 }
 
 TEST(ZipWriter, EmptyArchiveIsOnlyTheEndRecord) {
@@ -80,17 +84,19 @@ TEST(ZipWriter, AFailedAddSpoilsTheArchive) {
         const char* what;
         std::string name;
         int level;
+        int strategy = ZipWriter::defaultStrategy;
     };
     const std::vector<Case> cases = {
         {"empty name", "", ZipWriter::defaultLevel},
         {"name longer than 65535 bytes", std::string(65536, 'a'), ZipWriter::defaultLevel},
         {"level zlib refuses", "a.txt", 42},
+        {"strategy zlib refuses", "a.txt", ZipWriter::defaultLevel, 99},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ZipWriter zip;
         ASSERT_TRUE(zip.add("first.txt", "fine"));
-        auto st = zip.add(c.name, "data", c.level);
+        auto st = zip.add(c.name, "data", c.level, c.strategy);
         ASSERT_FALSE(st);
         EXPECT_FALSE(st.error().text.empty());
         EXPECT_FALSE(zip.add("after.txt", "data"));
