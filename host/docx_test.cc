@@ -1110,7 +1110,7 @@ TEST(MakeDocx, PicturesBecomeMediaEntriesWithRelationships) {
 }
 
 TEST(MakeDocx, BodyIsTheBlocksInOrder) {
-    const std::string spec = R"({"blocks":[
+    const std::string model = R"({"blocks":[
         {"t":"h1","runs":[{"text":"one"}]},
         {"t":"nothing","runs":[{"text":"skipped"}]},
         {"t":"p","runs":[{"text":"two"}]},
@@ -1120,7 +1120,7 @@ TEST(MakeDocx, BodyIsTheBlocksInOrder) {
         {"t":"table","rows":[[{"paras":[[{"text":"four"}]]}]]},
         {"t":"h2","runs":[{"text":"five"}]}
     ]})";
-    auto doc = decodeDoc(json::parse(spec));
+    auto doc = decodeDoc(json::parse(model));
     ASSERT_TRUE(doc);
     auto bytes = makeDocx(doc->title, doc->credit, doc->blocks, fixedTime);
     ASSERT_TRUE(bytes);
