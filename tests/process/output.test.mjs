@@ -68,20 +68,21 @@ function readZip(buf) {
   return entries;
 }
 
-// A browser stub that waits `ms` before it records its arguments, as a slow
-// browser start would.
-function slowBrowser(ms) {
+// A browser stub that waits the seconds written in its file `delay` (none
+// when missing) before it records its arguments, as a slow browser start would.
+function slowBrowser() {
   const dir = mkdtempSync(join(tmpdir(), 'zelfira-slow-'));
   const log = join(dir, 'calls.log');
   const script = join(dir, 'browser');
   writeFileSync(script, `#!/bin/sh
-sleep ${ms / 1000}
+sleep "$(cat '${join(dir, 'delay')}' 2>/dev/null || echo 0)"
 exec '${process.execPath}' -e 'require("fs").appendFileSync(${JSON.stringify(log)}, JSON.stringify(process.argv.slice(1)) + "\\n")' -- "$@"
 `);
   chmodSync(script, 0o755);
   return {
     dir,
     script,
+    setDelay: (ms) => writeFileSync(join(dir, 'delay'), String(ms / 1000)),
     calls: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)) : []),
   };
 }
@@ -225,7 +226,7 @@ describe('game and kit windows', () => {
   let app;
   let slow;
   before(async () => {
-    slow = slowBrowser(1500);
+    slow = slowBrowser();
     app = await startApp({ browser: slow.script });
   });
   after(async () => {
@@ -234,6 +235,7 @@ describe('game and kit windows', () => {
   });
 
   it('answer at once and open the window on a job of its own, at the window size of each', async () => {
+    slow.setDelay(4000);
     const routes = [
       ['/api/play', { data: { title: TITLE } }, '/play?job=', '1280,800'],
       ['/api/print', { data: { title: TITLE }, parts: ['guide'] }, '/kit?auto=1&job=', '1000,800'],
@@ -245,12 +247,12 @@ describe('game and kit windows', () => {
       const took = Date.now() - t0;
       assert.equal(r.status, 200);
       assert.equal(r.text, '{"ok":true}\n');
-      assert.ok(took < 1000, `${route} waited ${took} ms for the window`);
+      assert.ok(took < 2500, `${route} waited ${took} ms for the window`);
       await ok(app.api(route, body));
       const calls = await app.waitFor(() => {
         const c = slow.calls().filter((args) => args[0].includes(path));
         return c.length >= before + 2 && c;
-      }, 8000);
+      }, 15000);
       const prefix = `--app=http://127.0.0.1:${app.port}${path}`;
       const ids = calls.slice(before).map((args) => {
         assert.ok(args[0].startsWith(prefix), args[0]);
@@ -260,6 +262,7 @@ describe('game and kit windows', () => {
       for (const id of ids) assert.match(id, ID);
       assert.notEqual(ids[0], ids[1], 'two windows share a job');
     }
+    slow.setDelay(0);
   });
 
   // Opens a window through `route` and gives the job identifier it got.

@@ -179,7 +179,7 @@ describe('PDF printing with a stand-in browser', { concurrency: true }, () => {
     assert.equal(r.status, 200, r.text);
     assert.deepEqual(listOut(app), ['Zelfira.pdf']);
     assert.equal(statSync(r.json().path).size, 500);
-    await sleep(300);
+    await app.waitFor(() => app.calls('open').length > 0);
     assert.deepEqual(app.calls('open'), [[r.json().path]]);
   }));
 
@@ -196,7 +196,7 @@ describe('PDF printing with a stand-in browser', { concurrency: true }, () => {
     assert.ok(error.includes('Is a directory'), error);
     assert.deepEqual(listOut(app), ['x (2).pdf', 'x (2).pdf.part.pdf', 'x.pdf']);
     assert.ok(statSync(join(outDir(app), 'x (2).pdf')).isDirectory());
-    await sleep(300);
+    await app.waitFor(() => app.calls('open').length > 0);
     assert.deepEqual(app.calls('open'), [[taken.json().path]]);
   }));
 
@@ -207,7 +207,7 @@ describe('PDF printing with a stand-in browser', { concurrency: true }, () => {
       assert.equal(r.status, 400);
       assert.deepEqual(r.json(), { error: PDF_NO_BROWSER });
       assert.deepEqual(listOut(app), []);
-      await sleep(300);
+      await app.waitFor(() => app.calls('open').length > 0);
       // Only the editor window, which falls back to the default browser at start.
       assert.deepEqual(app.calls('open'), [[`http://127.0.0.1:${app.port}/`]]);
     } finally {
