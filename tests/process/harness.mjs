@@ -11,11 +11,15 @@ import net from 'node:net';
 
 export const BIN = process.env.ZELFIRA_BIN || '/work/main/build/zelfira';
 
+// Copies not stopped by their test (a failed assertion, a crash) are killed,
+// and their folders removed, when the test process ends.
 const live = new Set();
+const leftovers = new Set();
 process.on('exit', () => {
   for (const child of live) {
     try { child.kill('SIGKILL'); } catch {}
   }
+  for (const dir of leftovers) rmSync(dir, { recursive: true, force: true });
 });
 
 // A port that nothing listens on at the moment of asking.
@@ -107,6 +111,8 @@ export async function startApp(opts = {}) {
   const work = mkdtempSync(join(tmpdir(), 'zelfira-stubs-'));
   const ownHome = !opts.home;
   const home = opts.home ?? mkdtempSync(join(tmpdir(), 'zelfira-home-'));
+  leftovers.add(work);
+  if (ownHome) leftovers.add(home);
   const binDir = join(work, 'bin');
   mkdirSync(binDir);
   writeStub(join(binDir, 'xdg-open'), work, 'open');
@@ -201,7 +207,11 @@ export async function startApp(opts = {}) {
         await exited;
       }
       rmSync(work, { recursive: true, force: true });
-      if (ownHome) rmSync(home, { recursive: true, force: true });
+      leftovers.delete(work);
+      if (ownHome) {
+        rmSync(home, { recursive: true, force: true });
+        leftovers.delete(home);
+      }
     },
   };
   if (opts.wait !== false) {
