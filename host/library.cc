@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -33,26 +36,25 @@ std::optional<FileRead> readFile(const std::string& path) {
     if (fd < 0) return std::nullopt;
     FileRead file;
     struct stat st{};
+    bool ok = true;
     if (::fstat(fd, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return std::nullopt;
-        }
+        if (S_ISDIR(st.st_mode)) ok = false;
         file.modified = st.st_mtim;
-        if (st.st_size > 0) file.bytes.reserve(static_cast<size_t>(st.st_size));
     }
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+    // Read straight into the text, growing it when the file grew meanwhile.
+    size_t size = 0;
+    file.bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096);
+    while (ok) {
+        if (size == file.bytes.size()) file.bytes.resize(file.bytes.size() * 2);
+        ssize_t n = ::read(fd, file.bytes.data() + size, file.bytes.size() - size);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        file.bytes.append(buffer, static_cast<size_t>(n));
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        size += static_cast<size_t>(n);
     }
     ::close(fd);
+    if (!ok) return std::nullopt;
+    file.bytes.resize(size);
     return file;
 }
 
@@ -83,6 +85,29 @@ public:
 private:
     static constexpr int maxDepth = 10000;
 
+    // Bytes that stand for themselves inside a string: all but the quote, the
+    // backslash and control characters.
+    static constexpr std::array<bool, 256> plainInString = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0x20; c < 256; ++c) table[static_cast<size_t>(c)] = c != '"' && c != '\\';
+        return table;
+    }();
+
+    // Past the run of plain string bytes at i, eight at a time; stops at or
+    // before the first byte that is not plain.
+    size_t skipPlain(size_t i) const {
+        constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+        auto hasZero = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+        while (i + 8 <= s_.size()) {
+            std::uint64_t x;
+            std::memcpy(&x, s_.data() + i, 8);
+            std::uint64_t control = (x - ones * 0x20) & ~x & highs;  // some byte below 0x20
+            if (control | hasZero(x ^ (ones * '"')) | hasZero(x ^ (ones * '\\'))) break;
+            i += 8;
+        }
+        return i;
+    }
+
     bool at(char c) const { return i_ < s_.size() && s_[i_] == c; }
 
     void space() {
@@ -95,6 +120,9 @@ private:
         ++i_;  // opening quote
         const size_t n = s_.size();
         while (i_ < n) {
+            i_ = skipPlain(i_);
+            while (i_ < n && plainInString[static_cast<unsigned char>(s_[i_])]) ++i_;
+            if (i_ >= n) break;
             unsigned char c = static_cast<unsigned char>(s_[i_]);
             if (c == '"') {
                 ++i_;

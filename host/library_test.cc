@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "folders.h"
 
 namespace {
 
@@ -67,4 +73,65 @@ TEST(SavedJson, ListsEntriesInTheirFieldOrderAndEmptyAsAList) {
     item.title = "<b>";
     EXPECT_EQ(jsontext::write(savedJson({item})),
               R"([{"id":"0123456789abcdef0123","title":"\u003cb\u003e","summary":"","updated":"2023-11-14T22:13:20Z"}])");
+}
+
+// Library files of every shape, listed from a configuration folder of the
+// test's own: a file that is not valid JSON as a whole gives empty texts.
+TEST(ListSaved, ReadsTitlesOnlyFromValidJson) {
+    namespace fs = std::filesystem;
+    fs::path home = fs::temp_directory_path() / ("library_test_" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    std::optional<std::string> old;
+    if (const char* v = std::getenv("XDG_CONFIG_HOME")) old = v;
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+
+    const std::string alefs = "\u05d0\u05d0\u05d0\u05d0\u05d0\u05d0\u05d0\u05d0\u05d0\u05d0\u05d0\u05d0\u05d0";
+    struct Case {
+        std::string file;
+        std::string title, summary;
+    };
+    std::vector<Case> cases = {
+        {R"({"title":"t","_summary":"s"})", "t", "s"},
+        {" \n{ \"title\" : \"t\" }\r\n", "t", ""},
+        {R"({"x":[1,-2.5e+3,0,0.5E-1,true,false,null,{},[],{"a":[{}]}],"title":"t"})", "t", ""},
+        {R"({"title":"\ud83d\ude00 \u05d0 \"q\" \\ \/ \b\f\n\r\t"})", "\U0001F600 \u05d0 \"q\" \\ / \b\f\n\r\t", ""},
+        {R"({"title":"\ud800x"})", "\ufffdx", ""},
+        {"{\"title\":\"" + alefs + "\\\"" + "bbbbbbbbb\"}", alefs + "\"bbbbbbbbb", ""},
+        {R"({"title":"x","TITLE":"y","_Summary":"s"})", "y", "s"},
+        {R"({"title":5,"_summary":"s"})", "", "s"},
+        {R"({"a":{"title":"inner"}})", "", ""},
+        {R"(["title","t"])", "", ""},
+        {R"({"title":"t","x":01})", "", ""},
+        {R"({"title":"t","x":1.})", "", ""},
+        {R"({"title":"t","x":-})", "", ""},
+        {R"({"title":"t","x":tru})", "", ""},
+        {R"({"title":"t",})", "", ""},
+        {R"({"title":"t"} x)", "", ""},
+        {R"({"title":"t"}{})", "", ""},
+        {R"({"title":"\x"})", "", ""},
+        {R"({"title":"t","x":"\u12g4"})", "", ""},
+        {"{\"title\":\"tab\there\"}", "", ""},
+        {"{\"title\":\"" + alefs + alefs + "\x01\"}", "", ""},
+        {"{\"title\":\"" + alefs + alefs, "", ""},
+        {"{\"title\":\"t\"", "", ""},
+        {"", "", ""},
+    };
+    fs::create_directories(savedDir());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        char id[21];
+        std::snprintf(id, sizeof id, "%020zx", i);
+        std::ofstream(savedDir() + "/" + id + ".json", std::ios::binary) << cases[i].file;
+    }
+    auto items = listSaved();
+    ASSERT_EQ(items.size(), cases.size());
+    for (const auto& item : items) {
+        const Case& c = cases[std::stoul(item.id, nullptr, 16)];
+        EXPECT_EQ(item.title, c.title) << c.file;
+        EXPECT_EQ(item.summary, c.summary) << c.file;
+        EXPECT_TRUE(item.known);
+    }
+
+    if (old) ::setenv("XDG_CONFIG_HOME", old->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(home);
 }
