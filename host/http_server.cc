@@ -21,6 +21,9 @@ constexpr size_t headerByteLimit = 1 << 20;  // a header larger than this is ref
 // Set by a handler that left the body unread: the connection cannot carry
 // another request after this one.
 thread_local bool closeAfterReply = false;
+// Set when one of our handlers answered; when the library answered a request
+// on its own (a malformed one), the connection is not trusted further.
+thread_local bool answeredByUs = false;
 
 // A connection's socket as the protocol library reads and writes it: reads are
 // buffered, and while a request's header is read they stop at the header's
@@ -140,6 +143,10 @@ public:
 
     RequestHandler handler;
 
+    // The library listens with a queue of 5; many windows connecting at once
+    // would see connections dropped and retried seconds later.
+    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+
 private:
     bool process_and_close_socket(socket_t sock) override {
         int yes = 1;
@@ -150,8 +157,9 @@ private:
             if (!stream.awaitRequest(first)) break;
             bool closed = false;
             closeAfterReply = false;
+            answeredByUs = false;
             ok = process_request(stream, false, closed, [&](httplib::Request&) { stream.headerDone(); });
-            if (!ok || closed || closeAfterReply) break;
+            if (!ok || closed || closeAfterReply || !answeredByUs) break;
         }
         ::shutdown(sock, SHUT_RDWR);
         ::close(sock);
@@ -189,6 +197,7 @@ namespace {
 // Fills the library's response from ours. Bodies go out through a content
 // provider: written straight from our memory, never re-encoded.
 void deliver(HttpReply reply, httplib::Response& res) {
+    answeredByUs = true;
     res.status = reply.status;
     for (auto& [name, value] : reply.headers) res.set_header(name, value);
     if (closeAfterReply) res.set_header("Connection", "close");
@@ -229,9 +238,11 @@ Result<int> HttpServer::listen(int port) {
     if (port == 0) {
         int got = impl_->bind_to_any_port("127.0.0.1");
         if (got <= 0) return fail("listen failed");
+        impl_->widenBacklog();
         return got;
     }
     if (!impl_->bind_to_port("127.0.0.1", port)) return fail("listen failed");
+    impl_->widenBacklog();
     return port;
 }
 
@@ -242,11 +253,18 @@ void HttpServer::serve(RequestHandler handler) {
     // Requests without a body to read (and methods the library routes
     // nowhere) are answered here, before the library's own routing.
     impl->set_pre_routing_handler([impl](const httplib::Request& req, httplib::Response& res) {
-        static const std::string_view routed[] = {"GET", "HEAD", "OPTIONS", "POST", "PUT", "PATCH", "DELETE"};
-        bool known = std::find(std::begin(routed), std::end(routed), req.method) != std::end(routed);
-        bool hasBody = req.has_header("Transfer-Encoding") || req.get_header_value<uint64_t>("Content-Length") > 0;
-        if (known && hasBody) return httplib::Server::HandlerResponse::Unhandled;
-        if (hasBody) closeAfterReply = true;
+        // Only these methods have their bodies read by the library.
+        static const std::string_view withBodies[] = {"POST", "PUT", "PATCH", "DELETE"};
+        bool readsBody = std::find(std::begin(withBodies), std::end(withBodies), req.method) != std::end(withBodies);
+        std::string length = req.get_header_value("Content-Length");
+        if (!length.empty() && length.find_first_not_of("0123456789") != std::string::npos) {
+            closeAfterReply = true;
+            deliver(HttpReply::plainError(400, "bad request"), res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        bool hasBody = req.has_header("Transfer-Encoding") || (!length.empty() && length.find_first_not_of('0') != std::string::npos);
+        if (readsBody && hasBody) return httplib::Server::HandlerResponse::Unhandled;
+        if (hasBody) closeAfterReply = true;  // its body is left unread
         HttpRequest request(req, [](size_t) { return std::optional<std::string>(std::string()); });
         deliver(impl->handler(request), res);
         return httplib::Server::HandlerResponse::Handled;
