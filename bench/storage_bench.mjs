@@ -40,28 +40,33 @@ async function timed(fn) {
   return Number(process.hrtime.bigint() - t0) / 1e6;
 }
 
-const app = await startApp();
+// Saves of a full quiz, each under a new identifier.
+const saver = await startApp();
 try {
-  // Saves of a full quiz, each under a new identifier.
   const full = JSON.stringify({ id: '', data: quiz(0) });
   const largest = JSON.stringify({ id: '', data: quiz(0, 6) });
-  for (let i = 0; i < 20; i++) await timed(() => app.api('/api/save', full));  // warm up
+  for (let i = 0; i < 20; i++) await timed(() => saver.api('/api/save', full));  // warm up
   const saves = [];
-  for (let i = 0; i < 500; i++) saves.push(await timed(() => app.api('/api/save', full)));
-  console.log(`/api/save, full quiz (${(full.length / 1024).toFixed(0)} KiB of text): ${fmt(figures(saves))}`);
+  for (let i = 0; i < 500; i++) saves.push(await timed(() => saver.api('/api/save', full)));
+  console.log(`/api/save, full quiz (${(Buffer.byteLength(full) / 1024).toFixed(0)} KiB): ${fmt(figures(saves))}`);
   const bigSaves = [];
-  for (let i = 0; i < 200; i++) bigSaves.push(await timed(() => app.api('/api/save', largest)));
+  for (let i = 0; i < 200; i++) bigSaves.push(await timed(() => saver.api('/api/save', largest)));
   console.log(`/api/save, full quiz with long texts (${(Buffer.byteLength(largest) / 1024).toFixed(0)} KiB): ${fmt(figures(bigSaves))}`);
+} finally {
+  await saver.stop();
+}
 
-  // Fill the library up to 1,000 entries of full quizzes.
-  const have = (await app.api('/api/saved')).json().length;
-  for (let k = have; k < 1000; k++) await app.api('/api/save', { id: '', data: quiz(k) });
+// The start-up state with a library of 1,000 full quizzes.
+const app = await startApp();
+try {
+  for (let k = 0; k < 1000; k++) await app.api('/api/save', { id: '', data: quiz(k) });
   const count = (await app.api('/api/saved')).json().length;
   for (let i = 0; i < 5; i++) await timed(() => app.api('/api/state'));  // warm up
   const states = [];
   for (let i = 0; i < 50; i++) states.push(await timed(() => app.api('/api/state')));
   const f = figures(states);
-  console.log(`/api/state with ${count} library entries: ${fmt(f)}; target 50 ms: ${f.p50 <= 50 ? 'met' : 'NOT met'}`);
+  console.log(`/api/state with ${count} library entries (${(count * Buffer.byteLength(JSON.stringify(quiz(1))) / 1048576).toFixed(0)} MiB): ` +
+    `${fmt(f)}; target 50 ms: ${f.p50 <= 50 ? 'met' : 'NOT met'}`);
 } finally {
   await app.stop();
 }

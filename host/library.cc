@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "body.h"
 #include "folders.h"
@@ -368,11 +369,23 @@ std::vector<SavedItem> listSaved() {
     std::error_code ec;
     fs::directory_iterator it(savedDir(), ec);
     if (ec) return items;
-    for (const auto& entry : it) {
-        const fs::path& path = entry.path();
-        if (path.extension() != ".json") continue;
-        if (auto item = readItem(path)) items.push_back(std::move(*item));
-    }
+    std::vector<fs::path> paths;
+    for (const auto& entry : it)
+        if (entry.path().extension() == ".json") paths.push_back(entry.path());
+    // Reading and checking every file is the whole cost: a large library is
+    // shared out among a few threads, each filling slots of its own.
+    std::vector<std::optional<SavedItem>> read(paths.size());
+    auto readEvery = [&](size_t first, size_t step) {
+        for (size_t i = first; i < paths.size(); i += step) read[i] = readItem(paths[i]);
+    };
+    size_t helpers = paths.size() < 64 ? 0 : std::min<size_t>(std::thread::hardware_concurrency(), 4);
+    if (helpers > 0) --helpers;  // this thread reads too
+    std::vector<std::thread> threads;
+    for (size_t h = 1; h <= helpers; ++h) threads.emplace_back(readEvery, h, helpers + 1);
+    readEvery(0, helpers + 1);
+    for (auto& t : threads) t.join();
+    for (auto& item : read)
+        if (item) items.push_back(std::move(*item));
     auto later = [](const SavedItem& a, const SavedItem& b) {
         if (a.updated.tv_sec != b.updated.tv_sec) return a.updated.tv_sec > b.updated.tv_sec;
         return a.updated.tv_nsec > b.updated.tv_nsec;
