@@ -1,5 +1,9 @@
-// HTTP and HTTPS requests on Linux, through libcurl.
+// HTTP and HTTPS requests on Linux, through libcurl. The library (with its
+// TLS and protocol stack, most of the libraries the process would otherwise
+// load) is opened on the first request, not at start: most runs never make
+// one, and start-up time and idle memory stay small.
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <mutex>
 
@@ -7,6 +11,45 @@
 
 namespace platform {
 namespace {
+
+struct Curl {
+    CURLcode (*globalInit)(long);
+    CURL* (*easyInit)();
+    CURLcode (*setopt)(CURL*, CURLoption, ...);
+    CURLcode (*perform)(CURL*);
+    CURLcode (*getinfo)(CURL*, CURLINFO, ...);
+    void (*cleanup)(CURL*);
+    const char* (*strerror)(CURLcode);
+    curl_slist* (*slistAppend)(curl_slist*, const char*);
+    void (*slistFree)(curl_slist*);
+};
+
+// The library's functions, or nothing when it cannot be opened.
+const Curl* curl() {
+    static const Curl* loaded = [] () -> const Curl* {
+        void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return nullptr;
+        static Curl c{};
+        bool ok = true;
+        auto bind = [&](auto& fn, const char* name) {
+            void* symbol = ::dlsym(lib, name);
+            ok = ok && symbol;
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(symbol);
+        };
+        bind(c.globalInit, "curl_global_init");
+        bind(c.easyInit, "curl_easy_init");
+        bind(c.setopt, "curl_easy_setopt");
+        bind(c.perform, "curl_easy_perform");
+        bind(c.getinfo, "curl_easy_getinfo");
+        bind(c.cleanup, "curl_easy_cleanup");
+        bind(c.strerror, "curl_easy_strerror");
+        bind(c.slistAppend, "curl_slist_append");
+        bind(c.slistFree, "curl_slist_free_all");
+        if (!ok || c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &c;
+    }();
+    return loaded;
+}
 
 struct Sink {
     std::string* body;
@@ -28,37 +71,36 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 Result<HttpAnswer> http(const HttpCall& call) {
-    static std::once_flag init;
-    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-    CURL* curl = curl_easy_init();
-    if (!curl) return fail("no HTTP client");
+    const Curl* lib = curl();
+    if (!lib) return fail("no HTTP client");
+    CURL* handle = lib->easyInit();
+    if (!handle) return fail("no HTTP client");
     HttpAnswer answer;
     Sink sink{&answer.body, call.maxBody};
     curl_slist* headers = nullptr;
-    for (const auto& h : call.headers) headers = curl_slist_append(headers, h.c_str());
+    for (const auto& h : call.headers) headers = lib->slistAppend(headers, h.c_str());
 
-    curl_easy_setopt(curl, CURLOPT_URL, call.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(call.limit.count()));
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, call.followRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost");  // the running copy is always direct
+    lib->setopt(handle, CURLOPT_URL, call.url.c_str());
+    lib->setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    lib->setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(call.limit.count()));
+    lib->setopt(handle, CURLOPT_FOLLOWLOCATION, call.followRedirects ? 1L : 0L);
+    lib->setopt(handle, CURLOPT_MAXREDIRS, 10L);
+    lib->setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib->setopt(handle, CURLOPT_HTTPHEADER, headers);
+    lib->setopt(handle, CURLOPT_WRITEFUNCTION, collect);
+    lib->setopt(handle, CURLOPT_WRITEDATA, &sink);
+    lib->setopt(handle, CURLOPT_NOPROXY, "127.0.0.1,localhost");  // the running copy is always direct
     if (call.method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, call.body.c_str());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(call.body.size()));
+        lib->setopt(handle, CURLOPT_POST, 1L);
+        lib->setopt(handle, CURLOPT_POSTFIELDS, call.body.c_str());
+        lib->setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(call.body.size()));
     }
-    CURLcode rc = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    if (answer.status == 0) return fail(curl_easy_strerror(rc));
+    CURLcode rc = lib->perform(handle);
+    lib->getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
+    lib->slistFree(headers);
+    lib->cleanup(handle);
+    if (answer.status == 0) return fail(lib->strerror(rc));
     return answer;
 }
 
