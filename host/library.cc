@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "body.h"
@@ -366,12 +367,10 @@ Result<std::string> decodeId(std::string_view body) {
 
 std::vector<SavedItem> listSaved() {
     std::vector<SavedItem> items;
-    std::error_code ec;
-    fs::directory_iterator it(savedDir(), ec);
-    if (ec) return items;
     std::vector<fs::path> paths;
-    for (const auto& entry : it)
-        if (entry.path().extension() == ".json") paths.push_back(entry.path());
+    std::error_code ec;
+    for (fs::directory_iterator it(savedDir(), ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".json") paths.push_back(it->path());
     // Reading and checking every file is the whole cost: a large library is
     // shared out among a few threads, each filling slots of its own.
     std::vector<std::optional<SavedItem>> read(paths.size());
@@ -381,7 +380,13 @@ std::vector<SavedItem> listSaved() {
     size_t helpers = paths.size() < 64 ? 0 : std::min<size_t>(std::thread::hardware_concurrency(), 4);
     if (helpers > 0) --helpers;  // this thread reads too
     std::vector<std::thread> threads;
-    for (size_t h = 1; h <= helpers; ++h) threads.emplace_back(readEvery, h, helpers + 1);
+    for (size_t h = 1; h <= helpers; ++h) {
+        try {
+            threads.emplace_back(readEvery, h, helpers + 1);
+        } catch (const std::system_error&) {
+            readEvery(h, helpers + 1);  // no thread to be had: this one reads that share
+        }
+    }
     readEvery(0, helpers + 1);
     for (auto& t : threads) t.join();
     for (auto& item : read)
