@@ -121,193 +121,200 @@ function alive(pid) {
   }
 }
 
-describe('PDF printing with a stand-in browser', { concurrency: true }, () => {
-  it('prints the kit page of a new job through base.pdf.part.pdf into base.pdf, and opens it', () => withStub(async (app, stub) => {
-    const data = `{ "title" : "${TITLE}",\n  "n": 1.50 }`;
-    const r = await postPdf(app, `{"name":"${TITLE}","data":${data},"parts":["guide","scores"]}`);
-    assert.equal(r.status, 200, r.text);
-    const target = join(outDir(app), `${TITLE}.pdf`);
-    assert.deepEqual(r.json(), { path: target });
-    assert.deepEqual(listOut(app), [`${TITLE}.pdf`]);
-
-    const runs = stub.runs();
-    assert.equal(runs.length, 1);
-    const kitAt = `http://127.0.0.1:${app.port}/kit?job=`;
-    const address = runs[0].args.at(-1);
-    assert.ok(address.startsWith(kitAt), address);
-    assert.match(address.slice(kitAt.length), ID);
-    assert.deepEqual(runs[0].args, [
-      '--headless=new',
-      '--disable-gpu',
-      '--no-first-run',
-      '--no-pdf-header-footer',
-      `--user-data-dir=${join(app.home, '.cache', 'VelmoraQuiz', 'print')}`,
-      '--run-all-compositor-stages-before-draw',
-      '--virtual-time-budget=8000',
-      `--print-to-pdf=${target}.part.pdf`,
-      address,
-    ]);
-    // The page the browser was given holds the job's data as it came and its parts.
-    assert.equal(scriptValue(runs[0].page, 'DATA'), data);
-    assert.equal(scriptValue(runs[0].page, 'PARTS'), '["guide","scores"]');
-    assert.equal(readFileSync(target, 'utf8').split('\n')[0], `%PDF-1.4 printed from ${address}`);
-    await app.waitFor(() => app.calls('open').length > 0);
-    assert.deepEqual(app.calls('open'), [[target]]);
-
-    // The job stays for a reload; the same name again is numbered.
-    assert.equal((await app.request(address.slice(address.indexOf('/kit')), { token: null })).status, 200);
-    const again = await postPdf(app, { name: TITLE, data: { title: TITLE } });
-    assert.deepEqual(again.json(), { path: join(outDir(app), `${TITLE} (2).pdf`) });
-    assert.deepEqual(listOut(app), [`${TITLE} (2).pdf`, `${TITLE}.pdf`]);
-  }));
-
-  it('refuses a missing, empty or too small file and removes it; takes 500 bytes', () => withStub(async (app, stub) => {
-    for (const mode of [{ write: false }, { size: 0 }, { size: 499 }]) {
-      stub.setMode(mode);
-      const r = await postPdf(app, { name: '', data: {} });
-      assert.equal(r.status, 400, JSON.stringify(mode));
-      assert.deepEqual(r.json(), { error: PDF_FAILED }, JSON.stringify(mode));
-      assert.deepEqual(listOut(app), [], JSON.stringify(mode));
-    }
-    const failed = stub.runs();
-    assert.equal(failed.length, 3);
-    // A failed print leaves its job in the table.
-    const address = failed[0].args.at(-1);
-    assert.equal((await app.request(address.slice(address.indexOf('/kit')), { token: null })).status, 200);
-    stub.setMode({ size: 500 });
-    const r = await postPdf(app, { name: '', data: {} });
-    assert.equal(r.status, 200, r.text);
-    assert.deepEqual(listOut(app), ['Zelfira.pdf']);
-    assert.equal(statSync(r.json().path).size, 500);
-    await app.waitFor(() => app.calls('open').length > 0);
-    assert.deepEqual(app.calls('open'), [[r.json().path]]);
-  }));
-
-  it('replaces a file that took the name meanwhile; a failed rename passes on the system\'s text and keeps the temporary file', () => withStub(async (app, stub) => {
-    stub.setMode({ squat: true });
-    const taken = await postPdf(app, { name: 'x', data: {} });
-    assert.equal(taken.status, 200, taken.text);
-    assert.ok(readFileSync(taken.json().path, 'utf8').startsWith('%PDF-1.4 printed from'));
-
-    stub.setMode({ dirAtTarget: true });
-    const r = await postPdf(app, { name: 'x', data: {} });
-    assert.equal(r.status, 400);
-    const { error } = r.json();
-    assert.ok(error.includes('Is a directory'), error);
-    assert.deepEqual(listOut(app), ['x (2).pdf', 'x (2).pdf.part.pdf', 'x.pdf']);
-    assert.ok(statSync(join(outDir(app), 'x (2).pdf')).isDirectory());
-    await app.waitFor(() => app.calls('open').length > 0);
-    assert.deepEqual(app.calls('open'), [[taken.json().path]]);
-  }));
-
-  it('answers the missing-browser text at once when there is no browser', async () => {
-    const app = await startApp({ browser: 'none' });
-    try {
-      const r = await postPdf(app, { name: TITLE, data: {}, parts: ['guide'] }, 5000);
-      assert.equal(r.status, 400);
-      assert.deepEqual(r.json(), { error: PDF_NO_BROWSER });
-      assert.deepEqual(listOut(app), []);
-      await app.waitFor(() => app.calls('open').length > 0);
-      // Only the editor window, which falls back to the default browser at start.
-      assert.deepEqual(app.calls('open'), [[`http://127.0.0.1:${app.port}/`]]);
-    } finally {
-      await app.stop();
-    }
-  });
-
-  it('prints one at a time when two requests come together, each under a name of its own', () => withStub(async (app, stub) => {
-    stub.setMode({ sleep: 800 });
-    const answers = await Promise.all([1, 2].map(() => postPdf(app, { name: '', data: {} })));
-    for (const r of answers) assert.equal(r.status, 200, r.text);
-    const paths = answers.map((r) => r.json().path).sort();
-    assert.deepEqual(paths, [join(outDir(app), 'Zelfira (2).pdf'), join(outDir(app), 'Zelfira.pdf')]);
-    assert.deepEqual(listOut(app), ['Zelfira (2).pdf', 'Zelfira.pdf']);
-    assert.notEqual(readFileSync(paths[0], 'utf8'), readFileSync(paths[1], 'utf8'), 'both files from one job');
-
-    const runs = stub.runs().sort((a, b) => a.start - b.start);
-    assert.equal(runs.length, 2);
-    assert.deepEqual(runs.map((r) => r.overlap), [false, false], 'two browsers on the print profile at once');
-    assert.ok(runs[0].end <= runs[1].start, JSON.stringify(runs.map(({ start, end }) => ({ start, end }))));
-  }));
-
-  // About a minute: the idle watcher's own 45 s.
-  it('holds the process alive while printing; an undecodable body leaves nothing busy', () => withStub(async (app, stub) => {
-    for (const body of ['', 'nope', '[]', '{"name":1}', '{"data":{},"parts":"guide"}', '{"data":{},"parts":[true]}']) {
-      const r = await postPdf(app, body);
-      assert.equal(r.status, 400, body);
-      assert.deepEqual(r.json(), { error: INVALID_DATA }, body);
-    }
-    assert.equal(existsSync(outDir(app)), false, 'the output folder was asked for');
-    assert.deepEqual(stub.runs(), []);
-
-    // No request comes while the browser works for longer than the idle limit.
-    stub.setMode({ sleep: 56_000 });
-    const t0 = Date.now();
-    const r = await postPdf(app, { name: TITLE, data: {} }, 90_000);
-    assert.equal(r.status, 200, r.text);
-    assert.ok(Date.now() - t0 >= 55_000);
-    // Idle for long enough and nothing busy any more (had one of the refused
-    // requests left the counter up, it would stay).
-    const code = await Promise.race([app.exited, sleep(12_000).then(() => 'still running')]);
-    assert.equal(code, 0);
-  }));
-
-  // Two minutes: the fixed time limit of a print.
-  it('kills the browser and what it started when the time limit passes', () => withStub(async (app, stub) => {
-    stub.setMode({ hang: true });
-    const t0 = Date.now();
-    const r = await postPdf(app, { name: TITLE, data: {} }, 150_000);
-    const took = Date.now() - t0;
-    assert.equal(r.status, 400, r.text);
-    assert.deepEqual(r.json(), { error: PDF_FAILED });
-    assert.ok(took >= 119_000 && took < 130_000, `answered after ${took} ms`);
-    const [run] = stub.runs();
-    await sleep(200);
-    try {
-      assert.equal(alive(run.pid), false, 'the browser lives on');
-      assert.equal(alive(run.child), false, 'a process the browser started lives on');
-    } finally {
-      for (const pid of [run.pid, run.child]) if (alive(pid)) process.kill(pid, 'SIGKILL');
-    }
-    assert.deepEqual(listOut(app), []);
-  }));
-});
-
 const haveChromium = existsSync('/usr/bin/chromium') && existsSync('/usr/bin/pdfinfo') && existsSync('/usr/bin/pdftotext');
 
-describe('PDF printing with the real browser', { skip: !haveChromium && 'chromium or poppler-utils missing' }, () => {
-  let app;
-  let dir;
-  let answer;
-  before(async () => {
-    // Root needs --no-sandbox, which the program never adds. Window calls
-    // (the editor at start) are not passed on: there is no display.
-    dir = mkdtempSync(join(tmpdir(), 'zelfira-chromium-'));
-    const wrapper = join(dir, 'browser');
-    writeFileSync(wrapper, '#!/bin/sh\ncase " $* " in *" --headless=new "*) exec /usr/bin/chromium --no-sandbox "$@";; esac\nexit 0\n');
-    chmodSync(wrapper, 0o755);
-    app = await startApp({ browser: wrapper });
-    answer = await postPdf(app, { name: TITLE, data: { title: TITLE }, parts: ['guide'] }, 130_000);
-  });
-  after(async () => {
-    await app?.stop();
-    if (dir) rmSync(dir, { recursive: true, force: true });
+// Groups run side by side, so that the two that wait on the clock take no more
+// time than the longer of them; within the first group one test at a time.
+describe('PDF printing', { concurrency: true }, () => {
+  describe('with a stand-in browser', { concurrency: false }, () => {
+    it('prints the kit page of a new job through base.pdf.part.pdf into base.pdf, and opens it', () => withStub(async (app, stub) => {
+      const data = `{ "title" : "${TITLE}",\n  "n": 1.50 }`;
+      const r = await postPdf(app, `{"name":"${TITLE}","data":${data},"parts":["guide","scores"]}`);
+      assert.equal(r.status, 200, r.text);
+      const target = join(outDir(app), `${TITLE}.pdf`);
+      assert.deepEqual(r.json(), { path: target });
+      assert.deepEqual(listOut(app), [`${TITLE}.pdf`]);
+
+      const runs = stub.runs();
+      assert.equal(runs.length, 1);
+      const kitAt = `http://127.0.0.1:${app.port}/kit?job=`;
+      const address = runs[0].args.at(-1);
+      assert.ok(address.startsWith(kitAt), address);
+      assert.match(address.slice(kitAt.length), ID);
+      assert.deepEqual(runs[0].args, [
+        '--headless=new',
+        '--disable-gpu',
+        '--no-first-run',
+        '--no-pdf-header-footer',
+        `--user-data-dir=${join(app.home, '.cache', 'VelmoraQuiz', 'print')}`,
+        '--run-all-compositor-stages-before-draw',
+        '--virtual-time-budget=8000',
+        `--print-to-pdf=${target}.part.pdf`,
+        address,
+      ]);
+      // The page the browser was given holds the job's data as it came and its parts.
+      assert.equal(scriptValue(runs[0].page, 'DATA'), data);
+      assert.equal(scriptValue(runs[0].page, 'PARTS'), '["guide","scores"]');
+      assert.equal(readFileSync(target, 'utf8').split('\n')[0], `%PDF-1.4 printed from ${address}`);
+      await app.waitFor(() => app.calls('open').length > 0);
+      assert.deepEqual(app.calls('open'), [[target]]);
+
+      // The job stays for a reload; the same name again is numbered.
+      assert.equal((await app.request(address.slice(address.indexOf('/kit')), { token: null })).status, 200);
+      const again = await postPdf(app, { name: TITLE, data: { title: TITLE } });
+      assert.deepEqual(again.json(), { path: join(outDir(app), `${TITLE} (2).pdf`) });
+      assert.deepEqual(listOut(app), [`${TITLE} (2).pdf`, `${TITLE}.pdf`]);
+    }));
+
+    it('refuses a missing, empty or too small file and removes it; takes 500 bytes', () => withStub(async (app, stub) => {
+      for (const mode of [{ write: false }, { size: 0 }, { size: 499 }]) {
+        stub.setMode(mode);
+        const r = await postPdf(app, { name: '', data: {} });
+        assert.equal(r.status, 400, JSON.stringify(mode));
+        assert.deepEqual(r.json(), { error: PDF_FAILED }, JSON.stringify(mode));
+        assert.deepEqual(listOut(app), [], JSON.stringify(mode));
+      }
+      const failed = stub.runs();
+      assert.equal(failed.length, 3);
+      // A failed print leaves its job in the table.
+      const address = failed[0].args.at(-1);
+      assert.equal((await app.request(address.slice(address.indexOf('/kit')), { token: null })).status, 200);
+      stub.setMode({ size: 500 });
+      const r = await postPdf(app, { name: '', data: {} });
+      assert.equal(r.status, 200, r.text);
+      assert.deepEqual(listOut(app), ['Zelfira.pdf']);
+      assert.equal(statSync(r.json().path).size, 500);
+      await app.waitFor(() => app.calls('open').length > 0);
+      assert.deepEqual(app.calls('open'), [[r.json().path]]);
+    }));
+
+    it('replaces a file that took the name meanwhile; a failed rename passes on the system\'s text and keeps the temporary file', () => withStub(async (app, stub) => {
+      stub.setMode({ squat: true });
+      const taken = await postPdf(app, { name: 'x', data: {} });
+      assert.equal(taken.status, 200, taken.text);
+      assert.ok(readFileSync(taken.json().path, 'utf8').startsWith('%PDF-1.4 printed from'));
+
+      stub.setMode({ dirAtTarget: true });
+      const r = await postPdf(app, { name: 'x', data: {} });
+      assert.equal(r.status, 400);
+      const { error } = r.json();
+      assert.ok(error.includes('Is a directory'), error);
+      assert.deepEqual(listOut(app), ['x (2).pdf', 'x (2).pdf.part.pdf', 'x.pdf']);
+      assert.ok(statSync(join(outDir(app), 'x (2).pdf')).isDirectory());
+      await app.waitFor(() => app.calls('open').length > 0);
+      assert.deepEqual(app.calls('open'), [[taken.json().path]]);
+    }));
+
+    it('answers the missing-browser text at once when there is no browser', async () => {
+      const app = await startApp({ browser: 'none' });
+      try {
+        const r = await postPdf(app, { name: TITLE, data: {}, parts: ['guide'] }, 5000);
+        assert.equal(r.status, 400);
+        assert.deepEqual(r.json(), { error: PDF_NO_BROWSER });
+        assert.deepEqual(listOut(app), []);
+        await app.waitFor(() => app.calls('open').length > 0);
+        // Only the editor window, which falls back to the default browser at start.
+        assert.deepEqual(app.calls('open'), [[`http://127.0.0.1:${app.port}/`]]);
+      } finally {
+        await app.stop();
+      }
+    });
+
+    it('prints one at a time when two requests come together, each under a name of its own', () => withStub(async (app, stub) => {
+      stub.setMode({ sleep: 800 });
+      const answers = await Promise.all([1, 2].map(() => postPdf(app, { name: '', data: {} })));
+      for (const r of answers) assert.equal(r.status, 200, r.text);
+      const paths = answers.map((r) => r.json().path).sort();
+      assert.deepEqual(paths, [join(outDir(app), 'Zelfira (2).pdf'), join(outDir(app), 'Zelfira.pdf')]);
+      assert.deepEqual(listOut(app), ['Zelfira (2).pdf', 'Zelfira.pdf']);
+      assert.notEqual(readFileSync(paths[0], 'utf8'), readFileSync(paths[1], 'utf8'), 'both files from one job');
+
+      const runs = stub.runs().sort((a, b) => a.start - b.start);
+      assert.equal(runs.length, 2);
+      assert.deepEqual(runs.map((r) => r.overlap), [false, false], 'two browsers on the print profile at once');
+      assert.ok(runs[0].end <= runs[1].start, JSON.stringify(runs.map(({ start, end }) => ({ start, end }))));
+    }));
+
   });
 
-  it('writes the kit page with its Hebrew title into the PDF', () => {
-    assert.equal(answer.status, 200, answer.text);
-    assert.deepEqual(answer.json(), { path: join(outDir(app), `${TITLE}.pdf`) });
-    assert.deepEqual(listOut(app), [`${TITLE}.pdf`]);
-    const text = execFileSync('pdftotext', ['-enc', 'UTF-8', answer.json().path, '-'], { encoding: 'utf8' })
-      .replace(/[\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '');
-    assert.ok(text.includes(TITLE), JSON.stringify(text));
+  describe('with a stand-in browser, on the clock', { concurrency: true }, () => {
+    // About a minute: the idle watcher's own 45 s.
+    it('holds the process alive while printing; an undecodable body leaves nothing busy', () => withStub(async (app, stub) => {
+      for (const body of ['', 'nope', '[]', '{"name":1}', '{"data":{},"parts":"guide"}', '{"data":{},"parts":[true]}']) {
+        const r = await postPdf(app, body);
+        assert.equal(r.status, 400, body);
+        assert.deepEqual(r.json(), { error: INVALID_DATA }, body);
+      }
+      assert.equal(existsSync(outDir(app)), false, 'the output folder was asked for');
+      assert.deepEqual(stub.runs(), []);
+
+      // No request comes while the browser works for longer than the idle limit.
+      stub.setMode({ sleep: 56_000 });
+      const t0 = Date.now();
+      const r = await postPdf(app, { name: TITLE, data: {} }, 90_000);
+      assert.equal(r.status, 200, r.text);
+      assert.ok(Date.now() - t0 >= 55_000);
+      // Idle for long enough and nothing busy any more (had one of the refused
+      // requests left the counter up, it would stay).
+      const code = await Promise.race([app.exited, sleep(12_000).then(() => 'still running')]);
+      assert.equal(code, 0);
+    }));
+
+    // Two minutes: the fixed time limit of a print.
+    it('kills the browser and what it started when the time limit passes', () => withStub(async (app, stub) => {
+      stub.setMode({ hang: true });
+      const t0 = Date.now();
+      const r = await postPdf(app, { name: TITLE, data: {} }, 150_000);
+      const took = Date.now() - t0;
+      assert.equal(r.status, 400, r.text);
+      assert.deepEqual(r.json(), { error: PDF_FAILED });
+      assert.ok(took >= 119_000 && took < 130_000, `answered after ${took} ms`);
+      const [run] = stub.runs();
+      await sleep(200);
+      try {
+        assert.equal(alive(run.pid), false, 'the browser lives on');
+        assert.equal(alive(run.child), false, 'a process the browser started lives on');
+      } finally {
+        for (const pid of [run.pid, run.child]) if (alive(pid)) process.kill(pid, 'SIGKILL');
+      }
+      assert.deepEqual(listOut(app), []);
+    }));
   });
 
-  it('prints on A4 paper', () => {
-    const info = execFileSync('pdfinfo', [answer.json().path], { encoding: 'utf8' });
-    const m = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
-    assert.ok(m, info);
-    const [w, h] = [Number(m[1]), Number(m[2])];
-    assert.ok(Math.abs(w - 594.96) <= 1 && Math.abs(h - 841.92) <= 1, `page of ${w} x ${h} pts`);
+  describe('with the real browser', { skip: !haveChromium && 'chromium or poppler-utils missing' }, () => {
+    let app;
+    let dir;
+    let answer;
+    before(async () => {
+      // Root needs --no-sandbox, which the program never adds. Window calls
+      // (the editor at start) are not passed on: there is no display.
+      dir = mkdtempSync(join(tmpdir(), 'zelfira-chromium-'));
+      const wrapper = join(dir, 'browser');
+      writeFileSync(wrapper, '#!/bin/sh\ncase " $* " in *" --headless=new "*) exec /usr/bin/chromium --no-sandbox "$@";; esac\nexit 0\n');
+      chmodSync(wrapper, 0o755);
+      app = await startApp({ browser: wrapper });
+      answer = await postPdf(app, { name: TITLE, data: { title: TITLE }, parts: ['guide'] }, 130_000);
+    });
+    after(async () => {
+      await app?.stop();
+      if (dir) rmSync(dir, { recursive: true, force: true });
+    });
+
+    it('writes the kit page with its Hebrew title into the PDF', () => {
+      assert.equal(answer.status, 200, answer.text);
+      assert.deepEqual(answer.json(), { path: join(outDir(app), `${TITLE}.pdf`) });
+      assert.deepEqual(listOut(app), [`${TITLE}.pdf`]);
+      const text = execFileSync('pdftotext', ['-enc', 'UTF-8', answer.json().path, '-'], { encoding: 'utf8' })
+        .replace(/[\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '');
+      assert.ok(text.includes(TITLE), JSON.stringify(text));
+    });
+
+    it('prints on A4 paper', () => {
+      const info = execFileSync('pdfinfo', [answer.json().path], { encoding: 'utf8' });
+      const m = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
+      assert.ok(m, info);
+      const [w, h] = [Number(m[1]), Number(m[2])];
+      assert.ok(Math.abs(w - 594.96) <= 1 && Math.abs(h - 841.92) <= 1, `page of ${w} x ${h} pts`);
+    });
   });
 });
