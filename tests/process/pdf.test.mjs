@@ -48,7 +48,7 @@ function scriptValue(html, name) {
 //   sleep     ms to wait before writing
 //   squat     first put another file at the final name
 //   dirAtTarget  first put a folder with a file in it at the final name
-//   hang      start a child that lingers and never end
+//   hang      start a child that lingers, and end only after 200 s
 const STUB = String.raw`
 const fs = require('fs');
 const path = require('path');
@@ -66,9 +66,10 @@ try { fs.mkdirSync(path.join(dir, 'running')); } catch { run.overlap = true; }
 const record = () => fs.appendFileSync(path.join(dir, 'runs.log'), JSON.stringify({ ...run, end: Date.now() }) + '\n');
 (async () => {
   if (mode.hang) {
-    run.child = spawn('sleep', ['600'], { stdio: 'ignore' }).pid;
+    // Both end by themselves well after the limit, should a failed test leave them.
+    run.child = spawn('sleep', ['200'], { stdio: 'ignore' }).pid;
     record();
-    setInterval(() => {}, 1000);
+    setTimeout(() => {}, 200000);
     return;
   }
   run.page = await (await fetch(args[args.length - 1])).text();
