@@ -152,7 +152,11 @@ std::string freePath(const std::string& folder, std::string_view base, std::stri
     std::string candidate = folder + "/" + std::string(base) + std::string(ext);
     for (int number = 2; number < 100000; ++number) {
         struct stat st{};
-        if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate;
+        if (::lstat(candidate.c_str(), &st) != 0) {
+            // Nothing there, or the folder cannot be asked at all (then the
+            // write reports the failure).
+            return candidate;
+        }
         candidate = folder + "/" + std::string(base) + " (" + std::to_string(number) + ")" + std::string(ext);
     }
     return candidate;  // the name after so many taken ones is used as it is

@@ -137,11 +137,18 @@ describe('the program as a process', { concurrency: true }, () => {
     it('keeps answering on connections that send nothing more after one request', async () => {
       const sockets = [];
       try {
+        // Connections are set up by the kernel's listen queue, whatever the
+        // machine's load: with a narrow queue some wait for a SYN retry (1 s).
+        const connectStarted = Date.now();
+        const connected = [];
         for (let i = 0; i < 50; i++) {
           const s = net.connect(app.port, '127.0.0.1');
           s.on('error', () => {});
+          connected.push(new Promise((resolve) => s.once('connect', () => resolve(Date.now() - connectStarted))));
           sockets.push(s);
         }
+        const slowestConnect = Math.max(...(await Promise.all(connected)));
+        assert.ok(slowestConnect < 900, `50 connections at once: the slowest was set up after ${slowestConnect} ms`);
         const answered = (s) => new Promise((resolve) => {
           let got = '';
           const onData = (c) => {
@@ -158,9 +165,6 @@ describe('the program as a process', { concurrency: true }, () => {
         const started = Date.now();
         const first = await Promise.all(sockets.map((s) => ask(s).then((line) => [line, Date.now() - started])));
         assert.ok(first.every(([line]) => line === 'HTTP/1.1 204 No Content'), first[0][0]);
-        // A connection the server is slow to accept waits for a SYN retry (1 s and more).
-        const slowest = Math.max(...first.map(([, ms]) => ms));
-        assert.ok(slowest < 900, `50 connections at once: the slowest was answered after ${slowest} ms`);
 
         const t0 = Date.now();
         const r = await app.api('/api/ping');
