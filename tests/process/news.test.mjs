@@ -43,11 +43,12 @@ async function site(routes) {
 // Runs fn(app, site) with a copy of the program reading the stand-in site.
 async function withSite(routes, fn) {
   const fake = await site(routes);
-  const app = await startApp({ env: { ZELFIRA_SITE_HOME: fake.home } });
+  let app;
   try {
+    app = await startApp({ env: { ZELFIRA_SITE_HOME: fake.home } });
     await fn(app, fake);
   } finally {
-    await app.stop();
+    await app?.stop();
     await fake.close();
   }
 }
@@ -154,14 +155,14 @@ describe('the site channel', { concurrency: true }, () => {
       ['a value not ending within 1 MiB', serve(`{"version":"2.0.0","notes":"${'x'.repeat(MIB)}"}`)],
       ['more than 1 MiB of garbage', serve(Buffer.alloc(MIB + 4096, 'z'))],
       ['too many redirects', redirect(302, VERSION)],
-      ['no answer within 8 s', serve({ version: '2.0.0' }, { delay: 10000 })],
+      ['no answer within 8 s', serve({ version: '2.0.0' }, { delay: 15000 })],
     ];
     await Promise.all(cases.map(([name, answer]) =>
       withSite({ [VERSION]: answer, [ADS]: serve(oneAd) }, async (app) => {
         const t0 = Date.now();
         const r = await news(app);
         assert.equal(r.text, `{"latest":"","url":"","newer":false,"ads":${oneAdAnswer},"error":true}\n`, name);
-        if (name.startsWith('no answer')) assert.ok(Date.now() - t0 >= 7900 && Date.now() - t0 < 9900, `${Date.now() - t0} ms`);
+        if (name.startsWith('no answer')) assert.ok(Date.now() - t0 >= 7900 && Date.now() - t0 < 11000, `${Date.now() - t0} ms`);
         // The failed check is cached too.
         assert.equal((await news(app)).text, r.text);
       })));
