@@ -2,6 +2,7 @@
 // robustness of the server, the launchers, start-up with the single-copy
 // rule, and the idle shutdown. Every test starts its own copy (own HOME and
 // port), so the groups run side by side.
+import { execFileSync } from 'node:child_process';
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import net from 'node:net';
@@ -137,18 +138,17 @@ describe('the program as a process', { concurrency: true }, () => {
     it('keeps answering on connections that send nothing more after one request', async () => {
       const sockets = [];
       try {
-        // Connections are set up by the kernel's listen queue, whatever the
-        // machine's load: with a narrow queue some wait for a SYN retry (1 s).
-        const connectStarted = Date.now();
-        const connected = [];
+        // Many windows connecting at once must not overflow the listen queue
+        // (overflowing SYNs wait for a retry a second later). The queue the
+        // kernel reports for the port is the figure that decides it; timings
+        // in this busy test process would not be.
+        const listening = execFileSync('ss', ['-Hltn', `sport = :${app.port}`], { encoding: 'utf8' }).trim().split(/\s+/);
+        assert.ok(Number(listening[2]) >= 128, `listen queue of ${listening[2]}`);
         for (let i = 0; i < 50; i++) {
           const s = net.connect(app.port, '127.0.0.1');
           s.on('error', () => {});
-          connected.push(new Promise((resolve) => s.once('connect', () => resolve(Date.now() - connectStarted))));
           sockets.push(s);
         }
-        const slowestConnect = Math.max(...(await Promise.all(connected)));
-        assert.ok(slowestConnect < 900, `50 connections at once: the slowest was set up after ${slowestConnect} ms`);
         const answered = (s) => new Promise((resolve) => {
           let got = '';
           const onData = (c) => {
