@@ -33,6 +33,7 @@ TEST(FillPage, LaterStagesFillWhatEarlierStagesBroughtIn) {
 }
 
 TEST(FillPage, QuizDataStaysAsWrittenAndScriptSafe) {
+    setSessionToken("0123456789abcdef0123456789abcdef0123456789abcdef");
     std::string data = "{\"title\":\"</script> __TOKEN__ __SIG__ \u2028\"}";
     std::string game = fillPage(content::gamePage, data, std::nullopt);
     EXPECT_NE(game.find("{\"title\":\"\\u003c/script> __TOKEN__ __SIG__ \\u2028\"}"), std::string::npos);

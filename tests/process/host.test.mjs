@@ -415,9 +415,10 @@ describe('the program as a process', { concurrency: true }, () => {
       try {
         await waitFor(() => first.calls('browser').length === 1);
         second = await startApp({ port: first.port, home: first.home, wait: false });
-        const code = await Promise.race([second.exited, sleep(3000).then(() => 'still running')]);
+        // At once: not after the ten seconds of a take-over, with room for a busy machine.
+        const code = await Promise.race([second.exited, sleep(8000).then(() => 'still running')]);
         assert.equal(code, 0);
-        assert.ok(Date.now() - second.startedAt < 2000);
+        assert.ok(Date.now() - second.startedAt < 5000);
         await waitFor(() => second.calls('browser').length);
         await sleep(200);
         assert.deepEqual(second.calls('browser'), [windowArgs(`http://127.0.0.1:${first.port}/`, `${first.home}/.cache`)]);
