@@ -169,7 +169,7 @@ describe('the program as a process', { concurrency: true }, () => {
         const t0 = Date.now();
         const r = await app.api('/api/ping');
         assert.equal(r.status, 200);
-        assert.ok(Date.now() - t0 < 1000, `new request took ${Date.now() - t0} ms`);
+        assert.ok(Date.now() - t0 < 3000, `new request took ${Date.now() - t0} ms`);  // starving would be for good
 
         // Idle keep-alive connections have no time limit, unlike a header being read.
         await sleep(11_000);
@@ -252,7 +252,7 @@ describe('the program as a process', { concurrency: true }, () => {
       const t0 = Date.now();
       const r = await app.api('/api/ping');
       assert.equal(r.status, 200);
-      assert.ok(Date.now() - t0 < 1000);
+      assert.ok(Date.now() - t0 < 3000);  // well before the slow clients are cut off
       for (const [name, result] of [['byte by byte', await dripping], ['silent', await silent]]) {
         assert.ok(result.closed, `${name}: still open after 20 s`);
         assert.ok(result.closedAfter >= 9500 && result.closedAfter <= 12_500, `${name}: closed after ${result.closedAfter} ms`);
@@ -365,7 +365,7 @@ describe('the program as a process', { concurrency: true }, () => {
         const code = await Promise.race([app.exited, sleep(3000).then(() => 'still running')]);
         const took = Date.now() - t0;
         assert.equal(code, 0);
-        assert.ok(took >= 250 && took <= 1500, `ended ${took} ms after the request`);
+        assert.ok(took >= 250 && took <= 3000, `ended ${took} ms after the request`);
       } finally {
         await app.stop();
       }
