@@ -1,23 +1,11 @@
 // Time of what the editor runs on every change (normalize, problems, summary)
 // for the largest quiz: 6 categories of 10 questions with texts at their limits
 // and 8 teams. Run: node bench/core_bench.mjs
+import { largestQuiz } from './largest-quiz.mjs';
 import { loadCore } from '../tests/core/load-core.mjs';
 
 const Core = loadCore();
-const text = (n, seed) => ('תורה ופרשה ' + seed + ' "quiz" & <text> ').repeat(Math.ceil(n / 20)).slice(0, n);
-
-const quiz = {
-  ...Core.blank(),
-  title: text(90, 'title'), audience: text(90, 'aud'), finalMsg: text(300, 'end'), theme: 'torah',
-  teams: Array.from({ length: 8 }, (_, i) => ({ name: text(40, 'team' + i), color: Core.TEAM_COLORS[i] })),
-  cats: Array.from({ length: 6 }, (_, c) => ({
-    name: text(40, 'cat' + c),
-    qs: Array.from({ length: 10 }, (_, q) => ({
-      q: text(600, `${c}-${q}`), a: text(300, 'a'), opts: [0, 1, 2, 3].map((o) => text(160, 'opt' + o)),
-      correct: q % 4, type: q % 2 ? 'choice' : 'open', pts: q === 9 ? 1000 : 0, note: text(400, 'note'),
-    })),
-  })),
-};
+const quiz = largestQuiz(Core);
 // As the editor holds it: the JSON text read back, not objects shared with earlier runs.
 const input = JSON.parse(JSON.stringify(quiz));
 

@@ -3,6 +3,7 @@
 // rename. The quiz is the largest one, with all five kit parts. The first print
 // starts on an empty print profile; the others reuse it.
 // Run after building: node bench/pdf_bench.mjs [runs]
+import { largestQuiz } from './largest-quiz.mjs';
 import { mkdtempSync, writeFileSync, chmodSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
@@ -15,19 +16,7 @@ const { startApp } = await import('../tests/process/harness.mjs');
 
 const runs = Number(process.argv[2] ?? 7);
 const Core = loadCore();
-const text = (n, seed) => ('תורה ופרשה ' + seed + ' "quiz" & <text> ').repeat(Math.ceil(n / 20)).slice(0, n);
-const quiz = {
-  ...Core.blank(),
-  title: text(90, 'title'), audience: text(90, 'aud'), finalMsg: text(300, 'end'), theme: 'torah',
-  teams: Array.from({ length: 8 }, (_, i) => ({ name: text(40, 'team' + i), color: Core.TEAM_COLORS[i] })),
-  cats: Array.from({ length: 6 }, (_, c) => ({
-    name: text(40, 'cat' + c),
-    qs: Array.from({ length: 10 }, (_, q) => ({
-      q: text(600, `${c}-${q}`), a: text(300, 'a'), opts: [0, 1, 2, 3].map((o) => text(160, 'opt' + o)),
-      correct: q % 4, type: q % 2 ? 'choice' : 'open', pts: q === 9 ? 1000 : 0, note: text(400, 'note'),
-    })),
-  })),
-};
+const quiz = largestQuiz(Core);
 const body = JSON.stringify({ name: 'bench', data: quiz, parts: ['guide', 'sheets', 'cards', 'scores', 'diplomas'] });
 
 // Root needs --no-sandbox, which the program never adds; window calls are dropped.
