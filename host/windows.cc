@@ -3,8 +3,10 @@
 #include <chrono>
 #include <thread>
 
+#include "body.h"
 #include "folders.h"
 #include "platform.h"
+#include "texts.h"
 
 std::vector<std::string> appArguments(const std::string& address, int width, int height) {
     return {
@@ -44,9 +46,6 @@ void openAppLater(std::string address, int width, int height, int delayMs) {
         openApp(address, width, height, true);
     }).detach();
 }
-
-#include "body.h"
-#include "texts.h"
 
 Answer apiLink(std::string_view body) {
     auto record = decodeRecord(body, {{"url", FieldKind::Text}});

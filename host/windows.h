@@ -3,7 +3,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "answer.h"
 
 // The browser's arguments for an application window on `address`.
 std::vector<std::string> appArguments(const std::string& address, int width, int height);
@@ -22,10 +25,6 @@ void selectInFolder(const std::string& path);
 
 // Opens `address` in a new thread after `delayMs`, fall-back allowed.
 void openAppLater(std::string address, int width, int height, int delayMs);
-
-#include <string_view>
-
-#include "answer.h"
 
 // "/api/link": opens a secure web address in the default browser.
 Answer apiLink(std::string_view body);
