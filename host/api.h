@@ -20,7 +20,6 @@ public:
     // The body, at most 40 MiB; the invalid-data error when it is longer or
     // cannot be read.
     Result<std::string> body() const;
-    const HttpRequest& http() const { return http_; }
 
 private:
     const HttpRequest& http_;
