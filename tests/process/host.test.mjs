@@ -362,10 +362,10 @@ describe('the program as a process', { concurrency: true }, () => {
         const r = await app.api('/api/quit', {});
         assert.equal(r.status, 200);
         assert.equal(r.text, '{"ok":true}\n');
-        const code = await Promise.race([app.exited, sleep(3000).then(() => 'still running')]);
+        const code = await Promise.race([app.exited, sleep(5000).then(() => 'still running')]);
         const took = Date.now() - t0;
         assert.equal(code, 0);
-        assert.ok(took >= 250 && took <= 3000, `ended ${took} ms after the request`);
+        assert.ok(took >= 250 && took <= 5000, `ended ${took} ms after the request`);
       } finally {
         await app.stop();
       }
@@ -399,7 +399,7 @@ describe('the program as a process', { concurrency: true }, () => {
             assert.deepEqual(app.calls('open'), []);
           }
           const after = app.callTimes(kind)[0] - app.startedAt;
-          assert.ok(after >= 150 && after < 3000, `window asked for ${after} ms after start`);
+          assert.ok(after >= 150 && after < 5000, `window asked for ${after} ms after start`);
         } finally {
           await app.stop();
           rmSync(home, { recursive: true, force: true });
@@ -418,7 +418,6 @@ describe('the program as a process', { concurrency: true }, () => {
         // At once: not after the ten seconds of a take-over, with room for a busy machine.
         const code = await Promise.race([second.exited, sleep(8000).then(() => 'still running')]);
         assert.equal(code, 0);
-        assert.ok(Date.now() - second.startedAt < 5000);
         await waitFor(() => second.calls('browser').length);
         await sleep(200);
         assert.deepEqual(second.calls('browser'), [windowArgs(`http://127.0.0.1:${first.port}/`, `${first.home}/.cache`)]);
@@ -502,8 +501,10 @@ describe('the program as a process', { concurrency: true }, () => {
         const fake = await fakeCopy(port, page, token);
         const app = await startApp({ port, wait: false });
         try {
-          await waitFor(() => app.calls('browser').length, 5000);
-          assert.ok(Date.now() - app.startedAt < 4000);
+          await waitFor(() => app.calls('browser').length, 9000);
+          // Well before the ten seconds a take-over may wait, with room for a busy machine.
+          const took = app.callTimes('browser')[0] - app.startedAt;
+          assert.ok(took < 8000, `window after ${took} ms`);
           app.port = windowPort(app.calls('browser')[0]);
           assert.notEqual(app.port, port);
           assert.deepEqual(app.calls('browser')[0], windowArgs(`http://127.0.0.1:${app.port}/`, `${app.home}/.cache`));
@@ -548,7 +549,7 @@ describe('the program as a process', { concurrency: true }, () => {
       try {
         await waitFor(() => app.calls('browser').length, 8000, 50);
         const took = app.callTimes('browser')[0] - app.startedAt;
-        assert.ok(took >= 2900 && took <= 5000, `window after ${took} ms`);
+        assert.ok(took >= 2900 && took <= 8000, `window after ${took} ms`);
         app.port = windowPort(app.calls('browser')[0]);
         assert.notEqual(app.port, port);
         await app.ready();

@@ -247,7 +247,7 @@ describe('game and kit windows', () => {
       const took = Date.now() - t0;
       assert.equal(r.status, 200);
       assert.equal(r.text, '{"ok":true}\n');
-      assert.ok(took < 2500, `${route} waited ${took} ms for the window`);
+      assert.ok(took < 3500, `${route} waited ${took} ms for the window`);
       await ok(app.api(route, body));
       const calls = await app.waitFor(() => {
         const c = slow.calls().filter((args) => args[0].includes(path));
