@@ -2,6 +2,8 @@
 
 #include "texts.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isKind(const nlohmann::json& v, FieldKind kind) {
@@ -41,20 +43,25 @@ Result<Record> decodeRecord(std::string_view body, std::initializer_list<FieldSp
     Record record;
     if (*value == "null") return record;
     if (value->front() != '{') return fail(std::string(texts::invalidData));
+    std::vector<std::string_view> exact;  // fields given under their own key, which a key in other letters never overrides
     for (const auto& [key, text] : jsontext::members(*value)) {
         const FieldSpec* field = nullptr;
         for (const auto& f : fields)
             if (f.name == key) field = &f;
-        if (!field)
+        if (field) {
+            exact.push_back(field->name);
+        } else {
             for (const auto& f : fields)
                 if (equalFold(f.name, key)) field = &f;
-        if (!field) continue;
+            if (!field || std::ranges::find(exact, field->name) != exact.end()) continue;
+        }
         std::string name(field->name);
         if (field->kind == FieldKind::Raw) {
             record.raws_[name] = text;
             continue;
         }
-        nlohmann::json parsed = nlohmann::json::parse(text);
+        std::string scratch;
+        nlohmann::json parsed = nlohmann::json::parse(jsontext::forParser(text, scratch));
         if (parsed.is_null()) {  // null leaves the field as it is
             continue;
         }
@@ -91,8 +98,7 @@ std::optional<std::string_view> Record::raw(std::string_view name) const {
     return it->second;
 }
 
-std::optional<nlohmann::json> Record::value(std::string_view name) const {
+const nlohmann::json* Record::value(std::string_view name) const {
     auto it = values_.find(name);
-    if (it == values_.end()) return std::nullopt;
-    return it->second;
+    return it == values_.end() ? nullptr : &it->second;
 }

@@ -30,7 +30,9 @@ public:
     std::string text(std::string_view name) const;
     std::optional<std::vector<std::string>> list(std::string_view name) const;
     std::optional<std::string_view> raw(std::string_view name) const;  // points into the body
-    std::optional<nlohmann::json> value(std::string_view name) const;
+    // Null when missing. Not a copy: a copy of a deeply nested value would
+    // recurse once per level.
+    const nlohmann::json* value(std::string_view name) const;
 
 private:
     friend Result<Record> decodeRecord(std::string_view body, std::initializer_list<FieldSpec> fields);

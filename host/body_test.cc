@@ -15,6 +15,19 @@ TEST(DecodeRecord, MatchesKeysExactlyFirstThenInAnyLetterCase) {
     EXPECT_EQ(r->text("id"), "exact");
     EXPECT_EQ(r->raw("data"), R"({"a" : 1})");
     EXPECT_EQ(decodeRecord(R"({"Id":"x"})", saveFields)->text("id"), "x");
+    // The exact key wins whichever comes first; among other spellings the last one counts.
+    EXPECT_EQ(decodeRecord(R"({"id":"exact","ID":"upper"})", saveFields)->text("id"), "exact");
+    EXPECT_EQ(decodeRecord(R"({"id":"exact","ID":5})", saveFields)->text("id"), "exact");
+    EXPECT_EQ(decodeRecord(R"({"Id":"one","iD":"two"})", saveFields)->text("id"), "two");
+}
+
+TEST(DecodeRecord, TextCutInsideASurrogatePairReadsAsReplacementCharacter) {
+    // A browser cuts text by UTF-16 units and then escapes the half it kept.
+    auto r = decodeRecord(R"({"id":"ab\ud83d","parts":["\ude00x"],"data":{"t":"\ud83d"}})", saveFields);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->text("id"), "ab\xEF\xBF\xBD");
+    EXPECT_EQ(r->list("parts"), (std::vector<std::string>{"\xEF\xBF\xBDx"}));
+    EXPECT_EQ(r->raw("data"), R"({"t":"\ud83d"})");  // raw text passes on as it came
 }
 
 TEST(DecodeRecord, KeepsRawTextByteForByteAndReadsOnlyTheFirstValue) {

@@ -44,9 +44,11 @@ size_t skipValue(std::string_view text, size_t i) {
         }
         return std::string_view::npos;
     }
+    for (std::string_view word : {"true", "false", "null"})
+        if (text.substr(i, word.size()) == word) return i + word.size();
     size_t j = i;
-    while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '-' ||
-                               text[j] == '+' || text[j] == '.'))
+    while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '-' ||
+                               text[j] == '+' || text[j] == '.' || text[j] == 'e' || text[j] == 'E'))
         ++j;
     return j == i ? std::string_view::npos : j;
 }
@@ -156,13 +158,55 @@ void writeValue(std::string& out, const Json& v) {
 
 }  // namespace
 
+std::string_view forParser(std::string_view text, std::string& scratch) {
+    auto hex4 = [&](size_t at) -> int {
+        if (at + 4 > text.size()) return -1;
+        int v = 0;
+        for (size_t k = at; k < at + 4; ++k) {
+            char c = text[k];
+            int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+            if (d < 0) return -1;
+            v = v * 16 + d;
+        }
+        return v;
+    };
+    bool copied = false;
+    for (size_t i = text.find('\\'); i < text.size(); i = text.find('\\', i)) {
+        if (i + 1 >= text.size() || text[i + 1] != 'u') {
+            i += 2;  // an escape of one character, perhaps a backslash
+            continue;
+        }
+        int unit = hex4(i + 2);
+        bool lone = false;
+        if (unit >= 0xd800 && unit <= 0xdbff) {
+            bool paired = i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' &&
+                          hex4(i + 8) >= 0xdc00 && hex4(i + 8) <= 0xdfff;
+            if (paired) {
+                i += 12;
+                continue;
+            }
+            lone = true;
+        } else if (unit >= 0xdc00 && unit <= 0xdfff) {
+            lone = true;
+        }
+        if (lone) {
+            if (!copied) scratch.assign(text);
+            copied = true;
+            scratch.replace(i, 6, "\\ufffd");
+        }
+        i += 6;
+    }
+    return copied ? std::string_view(scratch) : text;
+}
+
 std::optional<std::string_view> firstValue(std::string_view text) {
     size_t start = 0;
     while (start < text.size() && isSpace(text[start])) ++start;
     size_t end = skipValue(text, start);
     if (end == std::string_view::npos) return std::nullopt;
     std::string_view value = text.substr(start, end - start);
-    if (!Json::accept(value)) return std::nullopt;
+    std::string scratch;
+    if (!Json::accept(forParser(value, scratch))) return std::nullopt;
     return value;
 }
 
@@ -176,7 +220,8 @@ std::vector<std::pair<std::string, std::string_view>> members(std::string_view t
         skipSpace();
         if (i >= text.size() || text[i] != '"') break;
         size_t keyEnd = skipString(text, i);
-        std::string key = Json::parse(text.substr(i, keyEnd - i)).get<std::string>();
+        std::string scratch;
+        std::string key = Json::parse(forParser(text.substr(i, keyEnd - i), scratch)).get<std::string>();
         i = keyEnd;
         skipSpace();
         ++i;  // ":"

@@ -22,6 +22,13 @@ using Json = nlohmann::ordered_json;
 // not begin with a valid JSON value.
 std::optional<std::string_view> firstValue(std::string_view text);
 
+// Text for the JSON library's parser: `text` itself, or, when it holds
+// escapes of lone UTF-16 surrogates, a copy in `scratch` where each of them
+// reads \ufffd. A browser writes such an escape for text cut between the two
+// halves of a pair; the grammar allows it, the library refuses it. The copy
+// has the same length, so offsets carry over.
+std::string_view forParser(std::string_view text, std::string& scratch);
+
 // The members of a valid JSON object's text, in order: key (unescaped) and the
 // exact text of its value.
 std::vector<std::pair<std::string, std::string_view>> members(std::string_view objectText);

@@ -36,7 +36,12 @@ TEST(JsonText, FirstValueReadsOneValueAndIgnoresTheRest) {
         {"{\"a\":", std::nullopt},
         {"{'a':1}", std::nullopt},
         {"tru", std::nullopt},
-        {"123abc", std::nullopt},
+        {"123abc", "123"},
+        {"truex", "true"},
+        {"null]", "null"},
+        {"\"a\\ud83d\"", "\"a\\ud83d\""},
+        {"\"\\ude00\\ud83d\" x", "\"\\ude00\\ud83d\""},
+        {"\"\\ud83d", std::nullopt},
         {"{\"a\":1,}", std::nullopt},
         {"\"\xff\"", std::nullopt},
     };
@@ -49,6 +54,16 @@ TEST(JsonText, FirstValueReadsOneValueAndIgnoresTheRest) {
             EXPECT_FALSE(got.has_value()) << c.text;
         }
     }
+}
+
+TEST(JsonText, ForParserMendsOnlyLoneSurrogateEscapes) {
+    std::string scratch;
+    std::string_view whole = R"("pair \ud83d\ude00 ok")";
+    EXPECT_EQ(jsontext::forParser(whole, scratch).data(), whole.data());  // nothing to mend: no copy
+    EXPECT_EQ(jsontext::forParser(R"("a\ud83d\\ud800\udc00b\ud83d\ud83d\ude00\u00e9")", scratch),
+              R"("a\ufffd\\ud800\ufffdb\ufffd\ud83d\ude00\u00e9")");
+    EXPECT_EQ(jsontext::forParser(R"("\ud83d)", scratch), R"("\ufffd)");
+    EXPECT_EQ(jsontext::forParser(R"(\u12)", scratch), R"(\u12)");
 }
 
 TEST(JsonText, MembersGiveTheExactTextOfEachValue) {

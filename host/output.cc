@@ -78,7 +78,8 @@ Answer apiFolder() {
 Answer apiDocx(std::string_view body) {
     auto record = decodeRecord(body, {{"name", FieldKind::Text}, {"doc", FieldKind::Value}});
     if (!record) return std::unexpected(record.error());
-    auto doc = decodeDoc(record->value("doc").value_or(nlohmann::json()));
+    const nlohmann::json* given = record->value("doc");
+    auto doc = decodeDoc(given ? *given : nlohmann::json());
     if (!doc) return std::unexpected(doc.error());
     std::string path = freePath(outputDir(), outputName(record->text("name")), ".docx");
     auto bytes = makeDocx(doc->title, doc->credit, doc->blocks);

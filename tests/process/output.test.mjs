@@ -109,6 +109,9 @@ describe('quiz files, game pages and Word documents', () => {
       ['/api/docx', '{"name":"x","doc":{"title":7}}'],
       ['/api/docx', '{"name":"x","doc":[]}'],
       ['/api/docx', '{"name":false,"doc":{}}'],
+      // Nested far deeper than any real document: refused, and the process serves on.
+      ['/api/docx', `{"name":"x","doc":${'['.repeat(300_000)}${']'.repeat(300_000)}}`],
+      ['/api/print', `{"data":{},"parts":[${'['.repeat(300_000)}${']'.repeat(300_000)}]}`],
     ];
     for (const [route, body] of cases) {
       const r = await app.api(route, body);
@@ -219,6 +222,11 @@ describe('quiz files, game pages and Word documents', () => {
     assert.ok(part('word/document.xml').includes('a &lt; b'));
     assert.ok(part('docProps/core.xml').includes(`${TITLE} &amp; co`));
     assert.ok(part('word/footer1.xml').includes('credit line'));
+
+    // Text cut by UTF-16 units keeps half an emoji, which JSON.stringify sends as a lone escape.
+    const cut = await ok(app.api('/api/docx', { name: 'cut', doc: { title: 'ab😀'.slice(0, 3), blocks: [] } }));
+    const core = readZip(readFileSync(cut.path)).find((e) => e.name === 'docProps/core.xml').text();
+    assert.ok(core.includes('<dc:title>ab\uFFFD</dc:title>'), core);
   });
 });
 
