@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <regex>
+#include <string_view>
 #include <thread>
 
 #include "activity.h"
@@ -28,17 +28,28 @@ int fixedPort() {
     return identity::port;
 }
 
-std::string firstCapture(const std::string& text, const std::regex& pattern) {
-    std::smatch m;
-    return std::regex_search(text, m, pattern) ? m[1].str() : std::string();
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isVersionChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// What the first `prefix`, a run of one or more `allowed` characters and a
+// closing quote hold between them, as a search for the pattern
+// prefix([allowed]+)" finds it; empty when there is none. Scanned by hand:
+// a page is outside input of up to 8 MiB, and the standard library's regular
+// expressions recurse once per character of a run.
+std::string firstCapture(std::string_view text, std::string_view prefix, bool (*allowed)(char)) {
+    for (size_t at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
+        size_t start = at + prefix.size();
+        size_t end = start;
+        while (end < text.size() && allowed(text[end])) ++end;
+        if (end > start && end < text.size() && text[end] == '"') return std::string(text.substr(start, end - start));
+    }
+    return {};
 }
 
 }  // namespace
 
 RunningCopy running(const std::string& address) {
-    static const std::regex appPattern(R"re(data-app="([A-Za-z]+)")re");
-    static const std::regex versionPattern(R"re(data-version="([0-9.]+)")re");
-    static const std::regex tokenPattern(R"re(var TOKEN = "([0-9a-f]+)")re");
     platform::HttpCall call;
     call.url = "http://" + address + "/";
     call.limit = std::chrono::seconds(3);
@@ -46,11 +57,10 @@ RunningCopy running(const std::string& address) {
     auto answer = platform::http(call);
     RunningCopy copy;
     if (!answer) return copy;
-    std::smatch m;
-    if (!std::regex_search(answer->body, m, appPattern) || m[1].str() != identity::appId) return copy;
+    if (firstCapture(answer->body, "data-app=\"", isLetter) != identity::appId) return copy;
     copy.ours = true;
-    copy.version = firstCapture(answer->body, versionPattern);
-    copy.token = firstCapture(answer->body, tokenPattern);
+    copy.version = firstCapture(answer->body, "data-version=\"", isVersionChar);
+    copy.token = firstCapture(answer->body, "var TOKEN = \"", isLowerHex);
     return copy;
 }
 

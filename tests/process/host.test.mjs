@@ -95,6 +95,35 @@ describe('the program as a process', { concurrency: true }, () => {
       }
     });
 
+    it('routes methods the protocol library does not know like any other, even sent in pieces', async () => {
+      const line = (method, path, { host = `127.0.0.1:${app.port}`, token = app.token, close = true } = {}) =>
+        `${method} ${path} HTTP/1.1\r\nHost: ${host}\r\nX-Token: ${token}\r\n${close ? 'Connection: close\r\n' : ''}\r\n`;
+      const cases = [
+        // [what is sent, in pieces, and the status lines and texts expected in turn]
+        [[line('FOO', '/api/ping')], [['405', 'method\n']]],
+        [[line('get', '/api/ping')], [['405', 'method\n']]],
+        [[line('X', '/api/ping')], [['405', 'method\n']]],
+        [[line('M-SEARCH', '/api/ping')], [['405', 'method\n']]],
+        [[line('FOO', '/alive', { host: 'evil.example' })], [['403', 'forbidden\n']]],
+        [['F', 'OO /api/p', line('FOO', '/api/ping').slice(10)], [['405', 'method\n']]],
+        // The next request on the connection has its own method again.
+        [[line('FOO', '/api/ping', { close: false }) + line('GET', '/api/ping')], [['405', 'method\n'], ['200', '{"ok":true}\n']]],
+      ];
+      for (const [pieces, expected] of cases) {
+        const r = await exchange(app.port, async (s) => {
+          for (const piece of pieces) {
+            s.write(piece);
+            await sleep(50);
+          }
+        }, { maxMs: 1500 });
+        const answers = r.data.toString().split(/(?=HTTP\/1\.1 )/).filter(Boolean);
+        assert.deepEqual(answers.map((a) => [a.slice(9, 12), a.split('\r\n\r\n')[1]]), expected, JSON.stringify(pieces));
+      }
+      // Pages take any method: the editor.
+      const page = await exchange(app.port, (s) => s.write(line('FOO', '/', { token: '' })), { maxMs: 1500 });
+      assert.match(page.data.toString(), /^HTTP\/1\.1 200 [\s\S]*data-app="VelmoraQuiz"/);
+    });
+
     it('answers /api/ping with exactly {"ok":true} and a line feed, as uncached JSON', async () => {
       const r = await app.api('/api/ping');
       assert.equal(r.status, 200);
@@ -491,6 +520,10 @@ describe('the program as a process', { concurrency: true }, () => {
       { name: 'a page whose data-app differs in letter case', page: () => copyPage({ app: 'velmoraQuiz', version: '0.9', token: hex() }) },
       { name: 'a page whose first data-app is another program', page: () => `<div data-app="Other"></div>` + copyPage({ version: '0.9', token: hex() }) },
       { name: 'a copy that gives no token', page: () => copyPage({ version: '0.9' }) },
+      {
+        name: 'a copy that gives no token after long unclosed runs of its marks',
+        page: () => `data-app="${'a'.repeat(300_000)} var TOKEN = "${'f'.repeat(300_000)}` + copyPage({ version: '0.9' }),
+      },
       { name: 'a foreign web server', page: () => '<!doctype html><title>router</title><p>hello' },
     ];
     for (const c of elsewhere) {
