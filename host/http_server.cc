@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -24,6 +26,14 @@ thread_local bool closeAfterReply = false;
 // Set when one of our handlers answered; when the library answered a request
 // on its own (a malformed one), the connection is not trusted further.
 thread_local bool answeredByUs = false;
+// The method of the request being served when the library was handed "GET"
+// in its place; see ConnStream::mapMethod.
+thread_local std::string otherMethod;
+
+// Characters of an HTTP token, which a method is.
+bool isTokenChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
 
 // A connection's socket as the protocol library reads and writes it: reads are
 // buffered, and while a request's header is read they stop at the header's
@@ -41,6 +51,8 @@ public:
         headerDeadline_ = Clock::now() + headerTimeLimit;
         inHeader_ = true;
         headerBytes_ = 0;
+        lineStart_ = true;
+        otherMethod.clear();
         return true;
     }
     void headerDone() { inHeader_ = false; }
@@ -52,6 +64,11 @@ public:
     }
 
     ssize_t read(char* ptr, size_t size) override {
+        if (lineStart_) {
+            lineStart_ = false;
+            bufferMethod();
+            mapMethod();
+        }
         if (start_ == end_) {
             if (inHeader_ && headerBytes_ >= headerByteLimit) return -1;
             if (!waitReadable(inHeader_ ? remainingMs() : -1)) return -1;
@@ -85,6 +102,50 @@ public:
     socket_t socket() const override { return sock_; }
 
 private:
+    // Reads on, within the header's limits, until the request line's first
+    // space is buffered (or 32 bytes without one, or the stream ends).
+    void bufferMethod() {
+        for (;;) {
+            std::string_view have(buf_ + start_, end_ - start_);
+            if (have.find(' ') != std::string_view::npos || have.size() >= 32) return;
+            if (start_ > 0) {
+                std::memmove(buf_, buf_ + start_, end_ - start_);
+                end_ -= start_;
+                start_ = 0;
+            }
+            if (!waitReadable(remainingMs())) return;
+            ssize_t n = ::recv(sock_, buf_ + end_, sizeof buf_ - end_, 0);
+            if (n <= 0) return;
+            end_ += static_cast<size_t>(n);
+            headerBytes_ += static_cast<size_t>(n);
+        }
+    }
+
+    // The library takes a fixed list of methods and refuses any other as a
+    // malformed request, before our handler could answer it. Every method
+    // reaches the route table (pages take any; the API answers 405), so a
+    // method outside the few the library treats as we rely on reaches it as
+    // "GET", and the handler is given the real one.
+    void mapMethod() {
+        static constexpr std::string_view passed[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"};
+        std::string_view have(buf_ + start_, end_ - start_);
+        size_t space = have.find(' ');
+        if (space == std::string_view::npos || space == 0) return;
+        std::string_view method = have.substr(0, space);
+        if (std::ranges::find(passed, method) != std::end(passed) || !std::ranges::all_of(method, isTokenChar)) return;
+        size_t grow = method.size() < 3 ? 3 - method.size() : 0;
+        if (grow > start_ && end_ + grow > sizeof buf_) return;
+        otherMethod.assign(method);
+        if (grow > start_) {
+            std::memmove(buf_ + start_ + grow, buf_ + start_, end_ - start_);
+            end_ += grow;
+        } else {
+            start_ -= grow;
+        }
+        start_ += method.size() + grow - 3;
+        std::memcpy(buf_ + start_, "GET", 3);
+    }
+
     int remainingMs() const {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(headerDeadline_ - Clock::now()).count();
         return left > 0 ? static_cast<int>(left) : 0;
@@ -115,6 +176,7 @@ private:
     char buf_[16384];
     size_t start_ = 0, end_ = 0;
     bool inHeader_ = false;
+    bool lineStart_ = false;
     size_t headerBytes_ = 0;
     Clock::time_point headerDeadline_{};
 };
@@ -170,7 +232,7 @@ private:
 HttpRequest::HttpRequest(const httplib::Request& raw, std::function<std::optional<std::string>(size_t)> readBody)
     : raw_(raw), readBody_(std::move(readBody)) {}
 
-const std::string& HttpRequest::method() const { return raw_.method; }
+const std::string& HttpRequest::method() const { return otherMethod.empty() ? raw_.method : otherMethod; }
 const std::string& HttpRequest::path() const { return raw_.path; }
 std::string HttpRequest::header(const std::string& name) const { return raw_.get_header_value(name); }
 std::string HttpRequest::query(const std::string& name) const { return raw_.get_param_value(name); }
