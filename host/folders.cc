@@ -1,11 +1,5 @@
 #include "folders.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "identity.h"
@@ -16,31 +10,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string osError(const std::string& what) { return what + ": " + std::strerror(errno); }
-
 std::string orTemp(std::string base) {
     if (base.empty()) base = platform::tempDir();
     return base + "/" + std::string(identity::appId);
-}
-
-Status makeParents(const std::string& folder) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return fail(folder + ": " + ec.message());
-    return {};
-}
-
-Status writeAll(int fd, std::string_view bytes, const std::string& path) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(osError(path));
-        }
-        done += static_cast<size_t>(n);
-    }
-    return {};
 }
 
 // One code point of UTF-8 text: its value (or the lone byte when the text is
@@ -82,43 +54,29 @@ std::string documentsDir() {
 
 std::string outputDir() {
     std::string dir = documentsDir() + "/" + std::string(identity::outputFolderName);
-    std::error_code ec;
-    fs::create_directories(dir, ec);
+    (void)platform::makeFolders(dir);  // a failure shows when a file is written there
     return dir;
 }
 
 Status writeFileSafe(const std::string& path, std::string_view bytes) {
     std::string folder = fs::path(path).parent_path().string();
-    if (auto made = makeParents(folder); !made) return made;
+    if (auto made = platform::makeFolders(folder); !made) return made;
+    // A name of its own for each write, so that two writes of one path never
+    // mix; flushed before the rename, and the folder after it.
     std::string temp = path + "." + newID().substr(0, 12) + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(osError(temp));
-    Status wrote = writeAll(fd, bytes, temp);
-    if (wrote && ::fsync(fd) != 0) wrote = fail(osError(temp));
-    if (::close(fd) != 0 && wrote) wrote = fail(osError(temp));
-    if (!wrote) {
-        ::unlink(temp.c_str());
+    if (auto wrote = platform::writeNewFile(temp, bytes); !wrote) {
+        platform::removeFile(temp);
         return wrote;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        Status failed = fail(osError(path));
-        ::unlink(temp.c_str());
-        return failed;
+    if (auto renamed = platform::renameFile(temp, path); !renamed) {
+        platform::removeFile(temp);
+        return renamed;
     }
-    if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    platform::flushFolder(folder);
     return {};
 }
 
-Status writeFileDirect(const std::string& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return fail(osError(path));
-    Status wrote = writeAll(fd, bytes, path);
-    if (::close(fd) != 0 && wrote) wrote = fail(osError(path));
-    return wrote;
-}
+Status writeFileDirect(const std::string& path, std::string_view bytes) { return platform::writeFile(path, bytes); }
 
 std::string safeName(std::string_view name, std::string_view fallback) {
     // Steps 1-3: refused runs become one blank; white space is trimmed and
@@ -151,12 +109,7 @@ std::string safeName(std::string_view name, std::string_view fallback) {
 std::string freePath(const std::string& folder, std::string_view base, std::string_view ext) {
     std::string candidate = folder + "/" + std::string(base) + std::string(ext);
     for (int number = 2; number < 100000; ++number) {
-        struct stat st{};
-        if (::lstat(candidate.c_str(), &st) != 0) {
-            // Nothing there, or the folder cannot be asked at all (then the
-            // write reports the failure).
-            return candidate;
-        }
+        if (!platform::pathTaken(candidate)) return candidate;
         candidate = folder + "/" + std::string(base) + " (" + std::to_string(number) + ")" + std::string(ext);
     }
     return candidate;  // the name after so many taken ones is used as it is

@@ -1,6 +1,7 @@
 #include "folders.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -90,6 +91,9 @@ TEST(FreePath, TakesTheFirstNameNotTaken) {
 
 TEST(WriteFileSafe, ReplacesWholeFilesAndLeavesNoTemporaryFile) {
     TempFolder dir;
+    // A desktop's usual mask, which lets the group write: what this program
+    // makes is still writable by the owner alone.
+    mode_t mask = ::umask(002);
     std::string path = dir / "deep/er/prefs.json";
     ASSERT_TRUE(writeFileSafe(path, "a first, longer version"));
     ASSERT_TRUE(writeFileSafe(path, "second"));
@@ -97,8 +101,14 @@ TEST(WriteFileSafe, ReplacesWholeFilesAndLeavesNoTemporaryFile) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir / "deep/er")) names.push_back(entry.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"prefs.json"});
+    ::umask(mask);
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    for (std::string folder : {dir / "deep", dir / "deep/er"})
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                      fs::perms::others_exec)
+            << folder;
 }
 
 TEST(WriteFileSafe, GivesTheSystemsTextAndKeepsTheOldFileOnFailure) {

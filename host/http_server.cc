@@ -1,17 +1,14 @@
 #include "http_server.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+#include "platform.h"
 
 namespace {
 
@@ -40,7 +37,7 @@ bool isTokenChar(char c) {
 // deadline and size limit.
 class ConnStream final : public httplib::Stream {
 public:
-    explicit ConnStream(int sock) : sock_(sock) {}
+    explicit ConnStream(socket_t sock) : sock_(sock) {}
 
     // Waits, without a limit, until the next request begins to arrive. For
     // the first request of a connection the header clock starts at once.
@@ -58,10 +55,7 @@ public:
     void headerDone() { inHeader_ = false; }
 
     bool is_readable() const override { return start_ < end_ || waitReadable(inHeader_ ? remainingMs() : -1); }
-    bool is_writable() const override {
-        pollfd p{sock_, POLLOUT, 0};
-        return ::poll(&p, 1, -1) > 0 && !(p.revents & (POLLERR | POLLHUP));
-    }
+    bool is_writable() const override { return platform::waitWritable(sock_); }
 
     ssize_t read(char* ptr, size_t size) override {
         if (lineStart_) {
@@ -72,7 +66,7 @@ public:
         if (start_ == end_) {
             if (inHeader_ && headerBytes_ >= headerByteLimit) return -1;
             if (!waitReadable(inHeader_ ? remainingMs() : -1)) return -1;
-            ssize_t n = ::recv(sock_, buf_, sizeof buf_, 0);
+            long n = platform::receive(sock_, buf_, sizeof buf_);
             if (n <= 0) return n < 0 ? -1 : 0;
             start_ = 0;
             end_ = static_cast<size_t>(n);
@@ -85,20 +79,15 @@ public:
     }
 
     ssize_t write(const char* ptr, size_t size) override {
-        size_t done = 0;
-        while (done < size) {
-            ssize_t n = ::send(sock_, ptr + done, size - done, MSG_NOSIGNAL);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return -1;
-            }
-            done += static_cast<size_t>(n);
-        }
-        return static_cast<ssize_t>(done);
+        return platform::sendAll(sock_, ptr, size) ? static_cast<ssize_t>(size) : -1;
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { address(true, ip, port); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        platform::socketAddress(sock_, false, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        platform::socketAddress(sock_, true, ip, port);
+    }
     socket_t socket() const override { return sock_; }
 
 private:
@@ -114,7 +103,7 @@ private:
                 start_ = 0;
             }
             if (!waitReadable(remainingMs())) return;
-            ssize_t n = ::recv(sock_, buf_ + end_, sizeof buf_ - end_, 0);
+            long n = platform::receive(sock_, buf_ + end_, sizeof buf_ - end_);
             if (n <= 0) return;
             end_ += static_cast<size_t>(n);
             headerBytes_ += static_cast<size_t>(n);
@@ -151,28 +140,9 @@ private:
         return left > 0 ? static_cast<int>(left) : 0;
     }
 
-    bool waitReadable(int timeoutMs) const {
-        pollfd p{sock_, POLLIN, 0};
-        for (;;) {
-            int r = ::poll(&p, 1, timeoutMs);
-            if (r < 0 && errno == EINTR) continue;
-            return r > 0;
-        }
-    }
+    bool waitReadable(int timeoutMs) const { return platform::waitReadable(sock_, timeoutMs); }
 
-    void address(bool local, std::string& ip, int& port) const {
-        sockaddr_in a{};
-        socklen_t len = sizeof a;
-        int r = local ? ::getsockname(sock_, reinterpret_cast<sockaddr*>(&a), &len)
-                      : ::getpeername(sock_, reinterpret_cast<sockaddr*>(&a), &len);
-        if (r != 0 || a.sin_family != AF_INET) return;
-        char text[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-        ip = text;
-        port = ntohs(a.sin_port);
-    }
-
-    int sock_;
+    socket_t sock_;
     char buf_[16384];
     size_t start_ = 0, end_ = 0;
     bool inHeader_ = false;
@@ -194,11 +164,7 @@ class HttpServer::Impl final : public httplib::Server {
 public:
     Impl() {
         new_task_queue = [] { return new ThreadPerConnection; };
-        // SO_REUSEADDR only: a second copy must fail to take a port in use.
-        set_socket_options([](socket_t sock) {
-            int yes = 1;
-            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        });
+        set_socket_options([](socket_t sock) { platform::reuseAddress(sock); });
         set_keep_alive_timeout(24 * 3600);  // only the figure the Keep-Alive header states
         set_keep_alive_max_count(1u << 30);
     }
@@ -207,12 +173,11 @@ public:
 
     // The library listens with a queue of 5; many windows connecting at once
     // would see connections dropped and retried seconds later.
-    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+    void widenBacklog() { platform::widenBacklog(svr_sock_); }
 
 private:
     bool process_and_close_socket(socket_t sock) override {
-        int yes = 1;
-        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        platform::sendImmediately(sock);
         ConnStream stream(sock);
         bool ok = true;
         for (bool first = true;; first = false) {
@@ -223,8 +188,7 @@ private:
             ok = process_request(stream, false, closed, [&](httplib::Request&) { stream.headerDone(); });
             if (!ok || closed || closeAfterReply || !answeredByUs) break;
         }
-        ::shutdown(sock, SHUT_RDWR);
-        ::close(sock);
+        platform::closeConnection(sock);
         return ok;
     }
 };

@@ -1,12 +1,7 @@
 #include "library.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,46 +14,13 @@
 #include "folders.h"
 #include "identity.h"
 #include "ids.h"
+#include "platform.h"
 #include "prefs.h"
 #include "texts.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// ---- Reading a whole file --------------------------------------------------
-
-struct FileRead {
-    std::string bytes;
-    std::optional<timespec> modified;
-};
-
-std::optional<FileRead> readFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    FileRead file;
-    struct stat st{};
-    bool ok = true;
-    if (::fstat(fd, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) ok = false;
-        file.modified = st.st_mtim;
-    }
-    // Read straight into the text, growing it when the file grew meanwhile.
-    size_t size = 0;
-    file.bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096);
-    while (ok) {
-        if (size == file.bytes.size()) file.bytes.resize(file.bytes.size() * 2);
-        ssize_t n = ::read(fd, file.bytes.data() + size, file.bytes.size() - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        size += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    file.bytes.resize(size);
-    return file;
-}
 
 // ---- A one-pass JSON check that also picks two top-level text members -------
 //
@@ -337,7 +299,7 @@ std::string stringText(std::string_view token) {
 // One library entry; nothing when its file cannot be read. A file that is not
 // valid JSON gives empty texts, and so does a member that is not a string.
 std::optional<SavedItem> readItem(const fs::path& path) {
-    auto file = readFile(path.string());
+    auto file = platform::readFile(path.string());
     if (!file) return std::nullopt;
     SavedItem item;
     item.id = path.stem().string();
@@ -392,8 +354,8 @@ std::vector<SavedItem> listSaved() {
     for (auto& item : read)
         if (item) items.push_back(std::move(*item));
     auto later = [](const SavedItem& a, const SavedItem& b) {
-        if (a.updated.tv_sec != b.updated.tv_sec) return a.updated.tv_sec > b.updated.tv_sec;
-        return a.updated.tv_nsec > b.updated.tv_nsec;
+        if (a.updated.seconds != b.updated.seconds) return a.updated.seconds > b.updated.seconds;
+        return a.updated.nanos > b.updated.nanos;
     };
     std::sort(items.begin(), items.end(), later);
     return items;
@@ -401,20 +363,19 @@ std::vector<SavedItem> listSaved() {
 
 std::string updatedText(const SavedItem& item) {
     if (!item.known) return "0001-01-01T00:00:00Z";
-    time_t seconds = item.updated.tv_sec;
-    struct tm local{};
-    if (!localtime_r(&seconds, &local)) return "0001-01-01T00:00:00Z";
+    auto local = platform::localTime(item.updated.seconds);
+    if (!local) return "0001-01-01T00:00:00Z";
     char buffer[64];
-    int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900,
-                          local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", local->year, local->month,
+                          local->day, local->hour, local->minute, local->second);
     std::string out(buffer, static_cast<size_t>(n));
-    if (long nanos = item.updated.tv_nsec; nanos > 0) {
+    if (long nanos = item.updated.nanos; nanos > 0) {
         std::snprintf(buffer, sizeof buffer, ".%09ld", nanos);
         std::string fraction(buffer);
         while (fraction.back() == '0') fraction.pop_back();
         out += fraction;
     }
-    long offset = local.tm_gmtoff / 60;  // whole minutes
+    long offset = local->offsetSeconds / 60;  // whole minutes
     if (offset == 0) {
         out += 'Z';
     } else {
@@ -440,7 +401,7 @@ Answer apiState() {
         prefs = loadPrefs();
     }
     jsontext::Json draft = nullptr;
-    if (auto file = readFile(draftPath()); file && validJson(file->bytes)) draft = jsontext::raw(file->bytes);
+    if (auto file = platform::readFile(draftPath()); file && validJson(file->bytes)) draft = jsontext::raw(file->bytes);
     // Keys in sorted order.
     return jsontext::Json{{"draft", std::move(draft)},
                           {"folder", identity::outputFolderName},
@@ -473,7 +434,7 @@ Answer apiSave(std::string_view body) {
 Answer apiLoad(std::string_view body) {
     auto id = decodeId(body);
     if (!id) return std::unexpected(id.error());
-    auto file = readFile(libraryFile(*id));
+    auto file = platform::readFile(libraryFile(*id));
     // A damaged file cannot be answered as JSON: to the user it is not there.
     if (!file || !validJson(file->bytes)) return fail(std::string(texts::notFound));
     return jsontext::raw(file->bytes);
@@ -482,6 +443,6 @@ Answer apiLoad(std::string_view body) {
 Answer apiDelete(std::string_view body) {
     auto id = decodeId(body);
     if (!id) return std::unexpected(id.error());
-    ::unlink(libraryFile(*id).c_str());  // a missing file is no error
+    platform::removeFile(libraryFile(*id));  // a missing file is no error
     return savedJson(listSaved());
 }

@@ -4,18 +4,18 @@
 // a whole file. Safe from any thread.
 #pragma once
 
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "answer.h"
+#include "platform.h"
 
 struct SavedItem {
     std::string id;       // file name without ".json"
     std::string title;    // the file's `title`, or empty
     std::string summary;  // the file's `_summary`, or empty
-    timespec updated{};   // modification time; zero when it cannot be had
+    platform::FileTime updated{};  // modification time; zero when it cannot be had
     bool known = false;   // whether `updated` could be had
 };
 

@@ -35,7 +35,7 @@ private:
 
 SavedItem at(time_t seconds, long nanos) {
     SavedItem item;
-    item.updated = timespec{seconds, nanos};
+    item.updated = platform::FileTime{seconds, nanos};
     item.known = true;
     return item;
 }
@@ -61,7 +61,7 @@ TEST(UpdatedText, WritesLocalTimeWithOffsetAndShortFraction) {
     };
     for (const auto& c : cases) {
         LocalZone zone(c.zone);
-        EXPECT_EQ(updatedText(c.item), c.expected) << c.zone << " " << c.item.updated.tv_nsec;
+        EXPECT_EQ(updatedText(c.item), c.expected) << c.zone << " " << c.item.updated.nanos;
     }
 }
 

@@ -1,10 +1,9 @@
 // The program's entry: everything it shows is served to browser windows.
-#include <csignal>
-
+#include "platform.h"
 #include "startup.h"
 
 int main() {
-    std::signal(SIGPIPE, SIG_IGN);  // a window that goes away mid-answer is no reason to end
+    platform::prepareProcess();
     run();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,7 @@ Result<std::string> getJSON(const std::string& url) {
     call.limit = std::chrono::milliseconds(8000);
     call.maxBody = readLimit + 1;  // one byte more tells a value that runs past the limit
     call.followRedirects = true;
+    call.bodyOnlyFor = 200;
     auto answer = platform::http(call);
     if (!answer) return std::unexpected(answer.error());
     if (answer->status != 200) return fail("unexpected end of data");
@@ -139,12 +141,11 @@ std::optional<std::vector<CentralAd>> readAdList(const Json& doc) {
 bool isHttps(std::string_view address) { return address.size() >= 8 && address.starts_with("https://"); }
 
 std::string today() {
-    time_t now = std::time(nullptr);
-    struct tm local{};
-    localtime_r(&now, &local);
+    auto local = platform::localTime(std::time(nullptr));
+    if (!local) return {};
     char buffer[32];
-    size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
-    return std::string(buffer, n);
+    int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", local->year, local->month, local->day);
+    return std::string(buffer, static_cast<size_t>(n));
 }
 
 // ---- Text helpers ----------------------------------------------------------

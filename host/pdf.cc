@@ -1,9 +1,4 @@
 // PDF files of the kit, printed by the headless browser.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 
 #include "activity.h"
@@ -34,13 +29,11 @@ Status printPDF(const std::string& address, const std::string& target) {
                           "--user-data-dir=" + localDir() + "/print", "--run-all-compositor-stages-before-draw",
                           "--virtual-time-budget=8000", "--print-to-pdf=" + temp, address},
                          std::chrono::seconds(120));
-    struct stat st{};
-    if (::stat(temp.c_str(), &st) != 0 || st.st_size < 500) {
-        ::unlink(temp.c_str());
+    if (platform::fileSize(temp).value_or(0) < 500) {
+        platform::removeFile(temp);
         return fail(std::string(texts::pdfFailed));
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(target + ": " + std::strerror(errno));
-    return {};
+    return platform::renameFile(temp, target);
 }
 
 Answer apiPdf(std::string_view body) {

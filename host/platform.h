@@ -1,11 +1,13 @@
 // Everything the host asks of the operating system, in one interface: folders,
 // the browser, starting programs, opening files and links, a message box,
-// random bytes and HTTP requests. platform_linux.cc implements it for Linux;
-// nothing outside the platform files depends on the operating system.
+// random bytes, HTTP requests, files, local time and the server's connections.
+// platform_linux*.cc implement it for Linux; nothing outside the platform
+// files depends on the operating system.
 // Every function may be called from any thread.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -67,10 +69,106 @@ struct HttpCall {
     std::chrono::milliseconds limit{8000};  // the whole exchange
     size_t maxBody = 1 << 20;
     bool followRedirects = false;
+    long bodyOnlyFor = 0;  // a status: the body of an answer with another one is not read (0: any)
 };
 
 // One HTTP or HTTPS exchange. An error when no answer came; an answer whose
 // body stopped early (limit, broken connection) keeps what arrived.
 Result<HttpAnswer> http(const HttpCall& call);
+
+// ---- The process ------------------------------------------------------------
+
+// Settings the process needs before it serves: on Linux, a window that goes
+// away in the middle of an answer must not end the process.
+void prepareProcess();
+
+// ---- Files and folders ------------------------------------------------------
+// A failure carries the path and the system's own text.
+
+// Creates a folder and any missing parents, each rwxr-xr-x.
+Status makeFolders(const std::string& folder);
+
+// Writes a file that must not exist yet (rw-r--r--) and flushes it to the disk.
+Status writeNewFile(const std::string& path, std::string_view bytes);
+
+// Writes a file whole (rw-r--r--), replacing what it held; a link in its
+// place is refused, never followed.
+Status writeFile(const std::string& path, std::string_view bytes);
+
+// Gives a file another name in the same folder in one step, replacing a file
+// of that name.
+Status renameFile(const std::string& from, const std::string& to);
+
+// Flushes a folder's names to the disk where the system needs that after a
+// rename.
+void flushFolder(const std::string& folder);
+
+// Removes a file; a missing one is no failure.
+void removeFile(const std::string& path);
+
+// True when anything holds the name, a link that leads nowhere included.
+bool pathTaken(const std::string& path);
+
+struct FileTime {
+    std::int64_t seconds = 0;  // since 1970-01-01 UTC
+    long nanos = 0;
+};
+
+struct FileContents {
+    std::string bytes;
+    std::optional<FileTime> modified;  // when the system could tell
+};
+
+// A whole file; empty for a missing file, a folder or a failed read.
+std::optional<FileContents> readFile(const std::string& path);
+
+// A file's size in bytes; empty when there is no such file.
+std::optional<std::uint64_t> fileSize(const std::string& path);
+
+// ---- Local time -------------------------------------------------------------
+
+struct LocalTime {
+    int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    long offsetSeconds = 0;  // local time minus UTC
+};
+
+// The local calendar time of a moment, in the user's time zone.
+std::optional<LocalTime> localTime(std::int64_t seconds);
+
+// ---- The server's connections -----------------------------------------------
+
+// A connected or listening socket as the system names it.
+using Socket = std::intptr_t;
+
+// Waits until the socket has something to read (or has ended); -1 waits
+// without limit. False when the time passed or the socket failed.
+bool waitReadable(Socket socket, int timeoutMs);
+
+// Waits until the socket takes more bytes; false when it failed.
+bool waitWritable(Socket socket);
+
+// Reads what has arrived, at most `size` bytes: their count, 0 at the end of
+// the stream, negative on a failure.
+long receive(Socket socket, char* into, std::size_t size);
+
+// Writes all bytes; false on a failure (a closed peer never ends the process).
+bool sendAll(Socket socket, const char* bytes, std::size_t size);
+
+// The address of this end or of the peer; unchanged when the system cannot tell.
+void socketAddress(Socket socket, bool local, std::string& ip, int& port);
+
+// Small answers go out at once, not held back to be joined with more.
+void sendImmediately(Socket socket);
+
+// A listening socket may take its port while old connections on it wind down
+// (but never while another listener holds it).
+void reuseAddress(Socket socket);
+
+// Lets the system queue as many connections as it allows until they are
+// accepted.
+void widenBacklog(Socket listener);
+
+// Ends a connection in both directions and releases the socket.
+void closeConnection(Socket socket);
 
 }  // namespace platform

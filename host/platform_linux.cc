@@ -106,15 +106,18 @@ std::string documentsDir() {
     std::string home = homeDir();
     std::string dirs = xdgDir("XDG_CONFIG_HOME", ".config");
     std::ifstream in(dirs + "/user-dirs.dirs");
-    std::string line;
+    // The file is read as the shell would: the last setting counts. A folder
+    // set to the home folder itself means none.
+    std::string line, found;
     while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::string key = "XDG_DOCUMENTS_DIR=\"";
-        if (line.rfind(key, 0) != 0 || line.back() != '"') continue;
+        if (line.rfind(key, 0) != 0 || line.size() <= key.size() || line.back() != '"') continue;
         std::string value = line.substr(key.size(), line.size() - key.size() - 1);
         if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
-        if (!value.empty() && value.front() == '/' && value != home && value != home + "/") return value;
+        found = !value.empty() && value.front() == '/' && value != home && value != home + "/" ? value : "";
     }
-    return {};
+    return found;
 }
 
 std::string edgePath() {
@@ -188,6 +191,10 @@ void randomBytes(std::span<std::uint8_t> out) {
         ssize_t n = ::getrandom(out.data() + done, out.size() - done, 0);
         if (n > 0) done += static_cast<size_t>(n);
     }
+}
+
+void prepareProcess() {
+    ::signal(SIGPIPE, SIG_IGN);  // a window that goes away mid-answer is no reason to end
 }
 
 }  // namespace platform
