@@ -54,10 +54,18 @@ const Curl* curl() {
 struct Sink {
     std::string* body;
     size_t max;
+    long onlyFor;  // the status whose body is read; 0 for any
+    const Curl* lib;
+    CURL* handle;
 };
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
+    if (sink->onlyFor != 0) {
+        long status = 0;
+        sink->lib->getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
+        if (status != sink->onlyFor) return 0;  // not wanted: ends the transfer
+    }
     size_t n = size * count;
     size_t room = sink->max - sink->body->size();
     if (n > room) {
@@ -76,7 +84,7 @@ Result<HttpAnswer> http(const HttpCall& call) {
     CURL* handle = lib->easyInit();
     if (!handle) return fail("no HTTP client");
     HttpAnswer answer;
-    Sink sink{&answer.body, call.maxBody};
+    Sink sink{&answer.body, call.maxBody, call.bodyOnlyFor, lib, handle};
     curl_slist* headers = nullptr;
     for (const auto& h : call.headers) headers = lib->slistAppend(headers, h.c_str());
 

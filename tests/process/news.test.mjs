@@ -26,6 +26,20 @@ const serve = (body, { status = 200, delay = 0, headers = {} } = {}) => (req, re
   if (delay) setTimeout(send, delay).unref();
   else send();
 };
+// An error answer whose body keeps coming, a byte every 200 ms, for 20 s.
+const trickle = (status) => (req, res) => {
+  res.writeHead(status, { 'Content-Type': 'application/json' });
+  let left = 100;
+  const timer = setInterval(() => {
+    if (res.destroyed || left-- === 0) {
+      clearInterval(timer);
+      res.end();
+    } else {
+      res.write(' ');
+    }
+  }, 200);
+  timer.unref();
+};
 const redirect = (status, to) => (req, res) => {
   res.writeHead(status, { Location: to });
   res.end();
@@ -148,6 +162,7 @@ describe('the site channel', { concurrency: true }, () => {
     const cases = [
       ['status 500', serve({ version: '2.0.0' }, { status: 500 })],
       ['status 404', serve({ version: '2.0.0' }, { status: 404 })],
+      ['status 500 whose body keeps coming', trickle(500)],
       ['not JSON', serve('<html>down</html>')],
       ['empty', serve('')],
       ['a number as version', serve({ version: 2 })],
@@ -163,6 +178,8 @@ describe('the site channel', { concurrency: true }, () => {
         const r = await news(app);
         assert.equal(r.text, `{"latest":"","url":"","newer":false,"ads":${oneAdAnswer},"error":true}\n`, name);
         if (name.startsWith('no answer')) assert.ok(Date.now() - t0 >= 7900 && Date.now() - t0 < 11000, `${Date.now() - t0} ms`);
+        // The body of an error answer is not read: no waiting for it to end.
+        if (name.endsWith('keeps coming')) assert.ok(Date.now() - t0 < 4000, `${Date.now() - t0} ms`);
         // The failed check is cached too.
         assert.equal((await news(app)).text, r.text);
       })));
