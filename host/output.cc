@@ -78,8 +78,9 @@ Answer apiFolder() {
 Answer apiDocx(std::string_view body) {
     auto record = decodeRecord(body, {{"name", FieldKind::Text}, {"doc", FieldKind::Value}});
     if (!record) return std::unexpected(record.error());
+    static const nlohmann::json missing;
     const nlohmann::json* given = record->value("doc");
-    auto doc = decodeDoc(given ? *given : nlohmann::json());
+    auto doc = decodeDoc(given ? *given : missing);  // both lvalues: no copy
     if (!doc) return std::unexpected(doc.error());
     std::string path = freePath(outputDir(), outputName(record->text("name")), ".docx");
     auto bytes = makeDocx(doc->title, doc->credit, doc->blocks);

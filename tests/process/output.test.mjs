@@ -356,7 +356,7 @@ describe('the output folder', () => {
   it('follows the Documents folder of user-dirs.dirs, and answers ok when xdg-open is missing', async () => {
     const home = mkdtempSync(join(tmpdir(), 'zelfira-home-'));
     mkdirSync(join(home, '.config'));
-    writeFileSync(join(home, '.config', 'user-dirs.dirs'), '# written by a test\nXDG_DOCUMENTS_DIR="$HOME/Papers"\n');
+    writeFileSync(join(home, '.config', 'user-dirs.dirs'), '# written by a test\nXDG_DOCUMENTS_DIR="$HOME/Old"\nXDG_DOCUMENTS_DIR="$HOME/Papers"\r\n');
     const app = await startApp({ home, env: { PATH: join(home, 'no-programs-here') } });
     try {
       const r = await app.api('/api/folder');  // GET
@@ -364,6 +364,7 @@ describe('the output folder', () => {
       assert.equal(r.text, '{"ok":true}\n');
       assert.ok(statSync(join(home, 'Papers', FOLDER)).isDirectory());
       assert.equal(existsSync(join(home, 'Documents')), false);
+      assert.equal(existsSync(join(home, 'Old')), false, 'the last setting counts, as in the shell');
     } finally {
       await app.stop();
       rmSync(home, { recursive: true, force: true });
