@@ -78,7 +78,7 @@ test('blank quiz: the default quiz, a new object on every call', () => {
 });
 
 test('normalize of nothing is the blank quiz; of an empty object the same without the closing message', () => {
-  for (const v of [null, undefined, 7, 'quiz', true]) assert.deepEqual(Core.normalize(v), Core.blank());
+  for (const v of [null, undefined, 7, 'quiz', true, [], [{ title: 'x' }]]) assert.deepEqual(Core.normalize(v), Core.blank());
   assert.deepEqual(Core.normalize({}), { ...Core.blank(), finalMsg: '' });
   assert.deepEqual(Core.normalize(Core.blank()), Core.blank());
   // Key order is part of the stored form, so compare the JSON text too.
@@ -218,10 +218,18 @@ test('esc makes any value safe as HTML text', () => {
 });
 
 test('design and colour tables', () => {
-  assert.deepEqual(Object.keys(Core.THEMES), ['chanukah', 'purim', 'pesach', 'torah', 'general']);
-  for (const t of Object.values(Core.THEMES)) {
+  // Names and colours as the designs were drawn, in the order the editor offers them.
+  const designs = {
+    chanukah: { name: 'חנוכה', a: '#f0c04f', b: '#0b1d49', c: '#1a4fc4', ink: '#0b1d49', paper: '#fffaf0' },
+    purim: { name: 'פורים', a: '#ff8a3d', b: '#3b0f5c', c: '#8e2bd1', ink: '#3b0f5c', paper: '#fff7f2' },
+    pesach: { name: 'פסח', a: '#d9a441', b: '#5a1020', c: '#a3263c', ink: '#5a1020', paper: '#fffaf3' },
+    torah: { name: 'תורה ופרשה', a: '#e6c27a', b: '#2a1b0e', c: '#7a4a1f', ink: '#2a1b0e', paper: '#fffbf3' },
+    general: { name: 'כללי', a: '#38d39f', b: '#06283d', c: '#1363a8', ink: '#06283d', paper: '#f6fbff' },
+  };
+  assert.deepEqual(Object.keys(Core.THEMES), Object.keys(designs));
+  for (const [key, t] of Object.entries(Core.THEMES)) {
     assert.deepEqual(Object.keys(t), ['name', 'a', 'b', 'c', 'ink', 'paper']);
-    for (const k of ['a', 'b', 'c', 'ink', 'paper']) assert.match(t[k], /^#[0-9a-f]{6}$/);
+    assert.deepEqual({ ...t }, designs[key], key);
   }
   assert.deepEqual(Core.LIMITS, { cats: 6, qs: 10, teams: 8 });
   assert.equal(Core.TEAM_COLORS.length, 8);

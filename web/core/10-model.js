@@ -117,7 +117,7 @@
   }
 
   function normalize(d) {
-    if (d === null || typeof d !== "object") return blank();
+    if (d === null || typeof d !== "object" || Array.isArray(d)) return blank();
 
     const teamsIn = Array.isArray(d.teams) ? d.teams : [];
     const teams = [];
