@@ -9,16 +9,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::mutex jobLock;                    // guards jobs and jobLifetime
+std::mutex jobLock;  // guards jobs
 std::map<std::string, Job> jobs;
-Clock::duration jobLifetime = std::chrono::hours(2);
 
 }  // namespace
 
-std::string addJob(std::optional<std::string> data, std::optional<std::vector<std::string>> parts) {
+std::string addJob(std::optional<std::string> data, std::optional<std::vector<std::string>> parts,
+                   Clock::time_point now) {
     std::string id = newID();
     std::lock_guard hold(jobLock);
-    auto now = Clock::now();
     std::erase_if(jobs, [&](const auto& entry) { return now - entry.second.made > jobLifetime; });
     jobs[id] = Job{std::move(data), std::move(parts), now};
     return id;
@@ -29,9 +28,4 @@ std::optional<Job> getJob(const std::string& id) {
     auto it = jobs.find(id);
     if (it == jobs.end()) return std::nullopt;
     return it->second;
-}
-
-void setJobLifetime(std::chrono::milliseconds lifetime) {
-    std::lock_guard hold(jobLock);
-    jobLifetime = lifetime;
 }

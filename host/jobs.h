@@ -13,9 +13,11 @@ struct Job {
     std::chrono::steady_clock::time_point made;
 };
 
-// Stores a job (removing those older than two hours first); gives its id.
-std::string addJob(std::optional<std::string> data, std::optional<std::vector<std::string>> parts);
-std::optional<Job> getJob(const std::string& id);
+// The age past which `addJob` drops a job.
+inline constexpr std::chrono::hours jobLifetime{2};
 
-// For tests: the age after which `addJob` drops a job.
-void setJobLifetime(std::chrono::milliseconds lifetime);
+// Stores a job made at `now` (removing those more than `jobLifetime` older
+// first); gives its id.
+std::string addJob(std::optional<std::string> data, std::optional<std::vector<std::string>> parts,
+                   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+std::optional<Job> getJob(const std::string& id);

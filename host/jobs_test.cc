@@ -2,18 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "ids.h"
-
-namespace {
-
-// Restores the two-hour lifetime when a test ends, whatever it set.
-struct LifetimeGuard {
-    ~LifetimeGuard() { setJobLifetime(std::chrono::hours(2)); }
-};
-
-}  // namespace
 
 TEST(Jobs, GiveBackWhatWasStoredUnderAFreshIdentifier) {
     std::string data = "{ \"title\" : \"x\",\n \"n\": 1.50 }";
@@ -38,22 +27,20 @@ TEST(Jobs, GiveBackWhatWasStoredUnderAFreshIdentifier) {
     EXPECT_FALSE(getJob(""));
 }
 
-TEST(Jobs, AnExpiredJobIsServedUntilTheNextAddRemovesIt) {
-    LifetimeGuard restore;
-    setJobLifetime(std::chrono::milliseconds(400));
-    std::string old = addJob("1", std::nullopt);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    // Past its lifetime, but nothing has been added since.
+TEST(Jobs, AJobOlderThanTwoHoursIsServedUntilTheNextAddRemovesIt) {
+    auto start = std::chrono::steady_clock::now();
+    std::string old = addJob("1", std::nullopt, start);
+    // Exactly two hours later it is not yet too old.
+    std::string atLimit = addJob("2", std::nullopt, start + std::chrono::hours(2));
     EXPECT_TRUE(getJob(old));
 
-    std::string fresh = addJob("2", std::nullopt);
+    // Past two hours, but nothing has been added since: still served.
+    auto later = start + std::chrono::hours(2) + std::chrono::milliseconds(1);
+    EXPECT_TRUE(getJob(old));
+    std::string fresh = addJob("3", std::nullopt, later);
     EXPECT_FALSE(getJob(old));
-    // The job just made is not taken with the old one.
+    // The jobs younger than the lifetime, the one just made among them, stay.
+    EXPECT_TRUE(getJob(atLimit));
     ASSERT_TRUE(getJob(fresh));
-    EXPECT_EQ(getJob(fresh)->data, "2");
-
-    // A job younger than the lifetime survives the next add.
-    std::string third = addJob("3", std::nullopt);
-    EXPECT_TRUE(getJob(fresh));
-    EXPECT_TRUE(getJob(third));
+    EXPECT_EQ(getJob(fresh)->data, "3");
 }
