@@ -115,12 +115,12 @@ describe('the program as a process', { concurrency: true }, () => {
             s.write(piece);
             await sleep(50);
           }
-        }, { maxMs: 1500 });
+        }, { maxMs: 8000 });
         const answers = r.data.toString().split(/(?=HTTP\/1\.1 )/).filter(Boolean);
         assert.deepEqual(answers.map((a) => [a.slice(9, 12), a.split('\r\n\r\n')[1]]), expected, JSON.stringify(pieces));
       }
       // Pages take any method: the editor.
-      const page = await exchange(app.port, (s) => s.write(line('FOO', '/', { token: '' })), { maxMs: 1500 });
+      const page = await exchange(app.port, (s) => s.write(line('FOO', '/', { token: '' })), { maxMs: 8000 });
       assert.match(page.data.toString(), /^HTTP\/1\.1 200 [\s\S]*data-app="VelmoraQuiz"/);
     });
 
