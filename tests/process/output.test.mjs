@@ -339,6 +339,24 @@ describe('game and kit windows', () => {
   });
 });
 
+describe('game and kit windows without a browser', () => {
+  it('open in the default browser through xdg-open, one address each', async () => {
+    const app = await startApp({ browser: 'none' });
+    try {
+      await app.waitFor(() => app.calls('open').length >= 1);  // the editor's own window
+      await ok(app.api('/api/play', { data: { title: TITLE } }));
+      await ok(app.api('/api/print', { data: { title: TITLE }, parts: ['guide'] }));
+      const calls = await app.waitFor(() => app.calls('open').length >= 3 && app.calls('open'));
+      const base = `http://127.0.0.1:${app.port}`;
+      const rest = calls.slice(1).map(([address]) => address.replace(/job=[0-9a-f]{20}$/, 'job=ID')).sort();
+      assert.deepEqual(rest, [`${base}/kit?auto=1&job=ID`, `${base}/play?job=ID`]);
+      for (const c of calls) assert.equal(c.length, 1, JSON.stringify(c));
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
 describe('the output folder', () => {
   it('is created when missing and shown in the file explorer', async () => {
     const app = await startApp();
