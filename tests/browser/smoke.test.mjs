@@ -114,7 +114,7 @@ describe('browser', { concurrency: true }, () => {
       .map((a) => (a.startsWith('--user-data-dir=') ? `--user-data-dir=${profile}` : a));
     // A normal window (not --app) so that a second tab can come in front of the editor.
     const chrome = spawn(CHROMIUM, ['--headless', '--remote-debugging-port=0', ...QUIET,
-      '--enable-features=IntensiveWakeUpThrottling:grace_period_seconds/10', ...args, address], { stdio: 'ignore' });
+      '--enable-features=IntensiveWakeUpThrottling:grace_period_seconds/10', ...args, address], { stdio: 'ignore', detached: true });
     try {
       await waitFor(() => log.some((e) => e.visibility === 'visible'), 15_000, 50);
       const devtools = await waitFor(() => readFileSync(join(profile, 'DevToolsActivePort'), 'utf8').split('\n')[0], 5000);
@@ -132,11 +132,13 @@ describe('browser', { concurrency: true }, () => {
         appRunning: app.running,
       };
     } finally {
-      chrome.kill('SIGKILL');
-      await new Promise((r) => chrome.once('exit', r));
+      // The browser and its helper processes, which write to the profile too.
+      const exited = chrome.exitCode === null && chrome.signalCode === null ? new Promise((r) => chrome.once('exit', r)) : null;
+      try { process.kill(-chrome.pid, 'SIGKILL'); } catch { /* already gone */ }
+      await exited;
       proxy.close();
       await app.stop();
-      rmSync(dir, { recursive: true, force: true });
+      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     }
   }
 
