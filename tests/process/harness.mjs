@@ -206,10 +206,12 @@ export async function startApp(opts = {}) {
         child.kill('SIGKILL');
         await exited;
       }
-      rmSync(work, { recursive: true, force: true });
+      // A stub the program started may still be writing its record.
+      const gone = { recursive: true, force: true, maxRetries: 10, retryDelay: 100 };
+      rmSync(work, gone);
       leftovers.delete(work);
       if (ownHome) {
-        rmSync(home, { recursive: true, force: true });
+        rmSync(home, gone);
         leftovers.delete(home);
       }
     },

@@ -46,7 +46,46 @@ const plainHeaders = (r) => {
   assert.equal(r.headers['x-content-type-options'], 'nosniff');
 };
 
-describe('the program as a process', { concurrency: true }, () => {
+// Two lanes: the idle shutdown tests take a minute of waiting on one; the
+// rest run one group after another on the other, so that the dozens of
+// copies they start do not all start at once on a small machine.
+describe('the program as a process', { concurrency: 2 }, () => {
+  describe('idle shutdown', { concurrency: true }, () => {
+    it('ends with 0 between 45 and 50 s after the last request; refused requests do not count', async () => {
+      const app = await startApp();
+      try {
+        await app.request('/alive', { token: null });
+        const last = Date.now();
+        // Requests with a wrong Host header are refused before they count as activity.
+        const refused = setInterval(() => {
+          app.request('/alive', { host: `localhost:${app.port}` }).then((r) => assert.equal(r.status, 403), () => {});
+        }, 5000);
+        const code = await Promise.race([app.exited, sleep(60_000).then(() => 'still running')]).finally(() => clearInterval(refused));
+        const idle = Date.now() - last;
+        assert.equal(code, 0);
+        assert.ok(idle >= 45_000 && idle <= 50_500, `ended after ${idle} ms without requests`);
+      } finally {
+        await app.stop();
+      }
+    });
+
+    it('stays alive past 60 s while a window requests /alive every 5 s', async () => {
+      const app = await startApp();
+      try {
+        const answers = [];
+        const alive = setInterval(() => {
+          app.request('/alive', { token: null }).then((r) => answers.push(r.status + ' ' + r.text), (e) => answers.push(String(e)));
+        }, 5000);
+        await Promise.race([app.exited, sleep(62_000)]).finally(() => clearInterval(alive));
+        assert.ok(app.running, `ended with ${await Promise.race([app.exited, 'nothing'])}`);
+        assert.ok(answers.length >= 11);
+        assert.ok(answers.every((a) => a === '204 '), answers.join(', '));
+      } finally {
+        await app.stop();
+      }
+    });
+  });
+
   describe('requests to a running copy', { concurrency: true }, () => {
     let app;
     before(async () => { app = await startApp(); });
@@ -590,42 +629,6 @@ describe('the program as a process', { concurrency: true }, () => {
         await app.stop();
         for (const s of held) s.destroy();
         silent.close();
-      }
-    });
-  });
-
-  describe('idle shutdown', { concurrency: true }, () => {
-    it('ends with 0 between 45 and 50 s after the last request; refused requests do not count', async () => {
-      const app = await startApp();
-      try {
-        await app.request('/alive', { token: null });
-        const last = Date.now();
-        // Requests with a wrong Host header are refused before they count as activity.
-        const refused = setInterval(() => {
-          app.request('/alive', { host: `localhost:${app.port}` }).then((r) => assert.equal(r.status, 403), () => {});
-        }, 5000);
-        const code = await Promise.race([app.exited, sleep(60_000).then(() => 'still running')]).finally(() => clearInterval(refused));
-        const idle = Date.now() - last;
-        assert.equal(code, 0);
-        assert.ok(idle >= 45_000 && idle <= 50_500, `ended after ${idle} ms without requests`);
-      } finally {
-        await app.stop();
-      }
-    });
-
-    it('stays alive past 60 s while a window requests /alive every 5 s', async () => {
-      const app = await startApp();
-      try {
-        const answers = [];
-        const alive = setInterval(() => {
-          app.request('/alive', { token: null }).then((r) => answers.push(r.status + ' ' + r.text), (e) => answers.push(String(e)));
-        }, 5000);
-        await Promise.race([app.exited, sleep(62_000)]).finally(() => clearInterval(alive));
-        assert.ok(app.running, `ended with ${await Promise.race([app.exited, 'nothing'])}`);
-        assert.ok(answers.length >= 11);
-        assert.ok(answers.every((a) => a === '204 '), answers.join(', '));
-      } finally {
-        await app.stop();
       }
     });
   });
