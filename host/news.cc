@@ -320,11 +320,15 @@ Json newsJson(const News& news) {
     return out;
 }
 
+bool cacheFresh(std::optional<std::chrono::steady_clock::time_point> fetchedAt,
+                std::chrono::steady_clock::time_point now) {
+    return fetchedAt && now - *fetchedAt < cacheLife;
+}
+
 News fetchNews() {
     Channel& c = channel();
     std::lock_guard hold(c.lock);
-    auto now = std::chrono::steady_clock::now();
-    if (c.fetchedAt && now - *c.fetchedAt < cacheLife) return c.record;
+    if (cacheFresh(c.fetchedAt, std::chrono::steady_clock::now())) return c.record;
     c.record = fetchFromSite();
     c.fetchedAt = std::chrono::steady_clock::now();
     return c.record;

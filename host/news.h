@@ -3,6 +3,8 @@
 // record of dismissed announcements (kept in the preferences).
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,11 @@ std::vector<NewsAd> announcementsFrom(std::string_view json, std::string_view to
 
 // The record in the answer's key order, empty optional members left out.
 jsontext::Json newsJson(const News& news);
+
+// Whether a record fetched at `fetchedAt` (none: never) still serves at
+// `now`: for less than 30 minutes.
+bool cacheFresh(std::optional<std::chrono::steady_clock::time_point> fetchedAt,
+                std::chrono::steady_clock::time_point now);
 
 // The record from the cache, or fetched from the site when the cache is empty
 // or 30 minutes old. Holds the channel's lock throughout.

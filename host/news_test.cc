@@ -132,3 +132,12 @@ TEST(NewsJson, KeepsTheRecordsKeyOrderAndLeavesOutEmptyMembers) {
               R"({"id":"j","title":"T","text":"X","link":"https://l.example/","label":"go","until":"2025-01-01"}],)"
               R"("error":true})");
 }
+
+TEST(NewsCache, ServesForLessThanThirtyMinutesAfterAFetch) {
+    auto fetched = std::chrono::steady_clock::now();
+    EXPECT_FALSE(cacheFresh(std::nullopt, fetched));  // nothing fetched yet
+    EXPECT_TRUE(cacheFresh(fetched, fetched));
+    EXPECT_TRUE(cacheFresh(fetched, fetched + std::chrono::nanoseconds(1'799'999'999'999)));
+    EXPECT_FALSE(cacheFresh(fetched, fetched + std::chrono::minutes(30)));
+    EXPECT_FALSE(cacheFresh(fetched, fetched + std::chrono::hours(5)));
+}
