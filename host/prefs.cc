@@ -30,21 +30,23 @@ Prefs loadPrefs() {
     Prefs prefs;
     auto text = readWhole(prefsPath());
     if (!text) return prefs;
-    // The whole file must be one JSON value; members are read in file order,
-    // their keys matched ignoring letter case, and a member of the wrong kind
-    // is skipped without spoiling the others.
-    auto doc = nlohmann::ordered_json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return prefs;
-    for (const auto& [key, value] : doc.items()) {
+    // The whole file must be one JSON value (a byte-order mark is not JSON);
+    // members are read in file order, repeated ones too, their keys matched
+    // ignoring letter case, and a member of the wrong kind is skipped without
+    // spoiling the others.
+    std::string_view whole = *text;
+    if (whole.starts_with("\xEF\xBB\xBF") || !jsontext::Json::accept(whole)) return prefs;
+    auto object = jsontext::firstValue(whole);
+    if (!object || object->front() != '{') return prefs;
+    for (const auto& [key, value] : jsontext::members(*object)) {
         if (equalFold(key, "accepted")) {
-            if (value.is_boolean()) prefs.accepted = value.get<bool>();
+            if (value == "true" || value == "false") prefs.accepted = value == "true";
         } else if (equalFold(key, "seen")) {
-            if (value.is_null()) {
+            if (value == "null") {
                 prefs.seen.clear();
-            } else if (value.is_object()) {
+            } else if (value.front() == '{') {
                 // An entry whose value is not a boolean reads as not dismissed.
-                for (const auto& [id, mark] : value.items())
-                    prefs.seen[id] = mark.is_boolean() && mark.get<bool>();
+                for (const auto& [id, mark] : jsontext::members(value)) prefs.seen[id] = mark == "true";
             }
         }
     }

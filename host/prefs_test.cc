@@ -76,6 +76,10 @@ TEST_F(PrefsFile, ReadsWhatItCanAndDefaultsTheRest) {
         {"{\"accepted\": true", false, {}},
         {"{\"accepted\": true} {}", false, {}},
         {"[true]", false, {}},
+        // Repeated members are read in turn; one of the wrong kind is skipped.
+        {"{\"accepted\": true, \"accepted\": \"x\"}", true, {}},
+        {"{\"accepted\": true, \"Accepted\": false, \"seen\": {\"a\": true, \"a\": 1}}", false, {{"a", false}}},
+        {"\xEF\xBB\xBF{\"accepted\": true}", false, {}},
         {"", false, {}},
     };
     for (const auto& c : cases) {
