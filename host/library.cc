@@ -302,7 +302,8 @@ std::optional<SavedItem> readItem(const fs::path& path) {
     auto file = platform::readFile(path.string());
     if (!file) return std::nullopt;
     SavedItem item;
-    item.id = path.stem().string();
+    std::string name = path.filename().string();
+    item.id = name.substr(0, name.size() - 5);  // without ".json"
     if (file->modified) {
         item.updated = *file->modified;
         item.known = true;
@@ -332,7 +333,7 @@ std::vector<SavedItem> listSaved() {
     std::vector<fs::path> paths;
     std::error_code ec;
     for (fs::directory_iterator it(savedDir(), ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (it->path().extension() == ".json") paths.push_back(it->path());
+        if (it->path().filename().string().ends_with(".json")) paths.push_back(it->path());
     // Reading and checking every file is the whole cost: a large library is
     // shared out among a few threads, each filling slots of its own.
     std::vector<std::optional<SavedItem>> read(paths.size());

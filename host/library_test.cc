@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -130,6 +132,17 @@ TEST(ListSaved, ReadsTitlesOnlyFromValidJson) {
         EXPECT_EQ(item.summary, c.summary) << c.file;
         EXPECT_TRUE(item.known);
     }
+
+    // Every name ending in ".json" is an entry, whatever comes before; other
+    // names, and folders, are not.
+    fs::remove_all(savedDir());
+    fs::create_directories(savedDir() + "/folder.json");
+    for (std::string name : {".json", "a.b.json", "notes.txt", "x.JSON"})
+        std::ofstream(savedDir() + "/" + name, std::ios::binary) << "{}";
+    std::vector<std::string> ids;
+    for (const auto& item : listSaved()) ids.push_back(item.id);
+    std::ranges::sort(ids);
+    EXPECT_EQ(ids, (std::vector<std::string>{"", "a.b"}));
 
     if (old) ::setenv("XDG_CONFIG_HOME", old->c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");
