@@ -1,8 +1,8 @@
 #include "body.h"
 
-#include "texts.h"
-
 #include <algorithm>
+
+#include "texts.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ Result<Record> decodeRecord(std::string_view body, std::initializer_list<FieldSp
     Record record;
     if (*value == "null") return record;
     if (value->front() != '{') return fail(std::string(texts::invalidData));
-    std::vector<std::string_view> exact;  // fields given under their own key, which a key in other letters never overrides
+    // Fields given under their own key: a key in other letters never overrides them.
+    std::vector<std::string_view> exact;
     for (const auto& [key, text] : jsontext::members(*value)) {
         const FieldSpec* field = nullptr;
         for (const auto& f : fields)
