@@ -99,6 +99,14 @@ describe('library and draft', () => {
     assert.equal(loaded.text,
       '{"title":"שם \\u003cb\\u003e \\u0026 \\"x\\"","_summary":"6 שאלות","n":1.50,"deep":[{},[]]}\n');
     assert.deepEqual(loaded.json(), JSON.parse(data));
+
+    // A title cut inside an emoji, as the browser sends it: kept as it came,
+    // listed with U+FFFD, loaded back unchanged.
+    const cut = JSON.stringify({ title: 'ab😀'.slice(0, 3) });
+    const { id: cutId } = await ok(post(app, '/api/save', `{"data":${cut}}`));
+    assert.equal(readFileSync(join(savedDir(app), `${cutId}.json`), 'utf8'), cut);
+    assert.equal((await ok(app.api('/api/saved'))).find((e) => e.id === cutId).title, 'ab\uFFFD');
+    assert.equal((await app.api('/api/load', { id: cutId })).text, cut + '\n');
   });
 
   it('refuses save bodies it cannot read', async () => {
