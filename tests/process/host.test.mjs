@@ -10,9 +10,8 @@ import { randomBytes } from 'node:crypto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { startApp, startFakeServer, freePort, waitFor, sleep, rawHttp, exchange } from './harness.mjs';
+import { INVALID_DATA, INVALID_LINK } from './texts.mjs';
 
-const INVALID_DATA = 'המידע שנשלח לא תקין';
-const INVALID_LINK = 'קישור לא תקין';
 const MIB = 1024 * 1024;
 const LIMIT = 40 * MIB;
 

@@ -10,8 +10,8 @@ import { mkdtempSync, readFileSync, writeFileSync, rmSync, existsSync, chmodSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startApp, startFakeServer, freePort, rawHttp, waitFor, BIN } from './harness.mjs';
+import { INVALID_DATA } from './texts.mjs';
 
-const INVALID_DATA = 'המידע שנשלח לא תקין';
 const MIB = 1024 * 1024;
 const VERSION = '/apps/zelfira/version.json';
 const ADS = '/apps/zelfira/ads.json';

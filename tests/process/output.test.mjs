@@ -12,16 +12,9 @@ import { join, basename } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { inflateRawSync } from 'node:zlib';
 import { startApp, sleep } from './harness.mjs';
+import { INVALID_DATA, SAVING_FAILED, WORD_FAILED, WINDOW_GONE, GAME_WORD, FOLDER, TITLE, TITLE2 } from './texts.mjs';
 import { loadCore } from '../core/load-core.mjs';
 
-const INVALID_DATA = "המידע שנשלח לא תקין";
-const SAVING_FAILED = "השמירה לא הצליחה";
-const WORD_FAILED = "שמירת קובץ ה-Word לא הצליחה";
-const WINDOW_GONE = "החלון הזה כבר לא פעיל. אפשר לפתוח אותו שוב מהתוכנה.";
-const GAME_WORD = "משחק";
-const FOLDER = "חידונים";
-const TITLE = "סיפור הנס";
-const TITLE2 = "מספרים בחג";
 const ID = /^[0-9a-f]{20}$/;
 
 const outDir = (app) => join(app.home, 'Documents', FOLDER);

@@ -12,12 +12,8 @@ import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startApp, sleep } from './harness.mjs';
+import { INVALID_DATA, PDF_NO_BROWSER, PDF_FAILED, FOLDER, TITLE } from './texts.mjs';
 
-const INVALID_DATA = "המידע שנשלח לא תקין";
-const PDF_NO_BROWSER = "לשמירה כ-PDF צריך את הדפדפן Edge שמגיע עם ווינדוס. אפשר להשתמש ב\"הדפסה\" ולבחור שם \"Microsoft Print to PDF\".";
-const PDF_FAILED = "שמירת ה-PDF לא הצליחה. אפשר להשתמש ב\"הדפסה\" ולבחור שם \"Microsoft Print to PDF\".";
-const FOLDER = "חידונים";
-const TITLE = "סיפור הנס";
 const ID = /^[0-9a-f]{20}$/;
 
 const outDir = (app) => join(app.home, 'Documents', FOLDER);

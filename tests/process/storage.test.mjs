@@ -10,10 +10,8 @@ import {
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startApp, sleep } from './harness.mjs';
+import { INVALID_DATA, SAVING_FAILED, NOT_FOUND } from './texts.mjs';
 
-const INVALID_DATA = 'המידע שנשלח לא תקין';
-const SAVING_FAILED = 'השמירה לא הצליחה';
-const NOT_FOUND = 'לא נמצא';
 const ID = /^[0-9a-f]{20}$/;
 // RFC 3339 with a fraction of up to nine digits (no trailing zero) and an offset.
 const RFC3339 = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{0,8}[1-9])?(Z|[+-]\d\d:\d\d)$/;
