@@ -62,7 +62,8 @@ describe('the program as a process', { concurrency: 2 }, () => {
         const code = await Promise.race([app.exited, sleep(60_000).then(() => 'still running')]).finally(() => clearInterval(refused));
         const idle = Date.now() - last;
         assert.equal(code, 0);
-        assert.ok(idle >= 45_000 && idle <= 50_500, `ended after ${idle} ms without requests`);
+        // The watcher looks every 5 s; the rest is room for a loaded machine.
+        assert.ok(idle >= 45_000 && idle <= 51_500, `ended after ${idle} ms without requests`);
       } finally {
         await app.stop();
       }

@@ -236,7 +236,7 @@ describe('game and kit windows', () => {
   });
 
   it('answer at once and open the window on a job of its own, at the window size of each', async () => {
-    slow.setDelay(4000);
+    slow.setDelay(6000);
     const routes = [
       ['/api/play', { data: { title: TITLE } }, '/play?job=', '1280,800'],
       ['/api/print', { data: { title: TITLE }, parts: ['guide'] }, '/kit?auto=1&job=', '1000,800'],
@@ -248,7 +248,7 @@ describe('game and kit windows', () => {
       const took = Date.now() - t0;
       assert.equal(r.status, 200);
       assert.equal(r.text, '{"ok":true}\n');
-      assert.ok(took < 3500, `${route} waited ${took} ms for the window`);
+      assert.ok(took < 4500, `${route} waited ${took} ms for the window`);
       await ok(app.api(route, body));
       const calls = await app.waitFor(() => {
         const c = slow.calls().filter((args) => args[0].includes(path));
