@@ -24,7 +24,8 @@ test('page templates: own scripts inline, shared scripts left to their placehold
   };
   for (const [page, expected] of Object.entries(placeholders)) {
     const text = await pageTemplate(page);
-    assert.deepEqual([...new Set(text.match(/__[A-Z]+__/g))].sort(), expected, page);
+    // Only the placeholders hold "__": the process would take anything else for one left unfilled.
+    assert.deepEqual([...new Set(text.match(/__\w*/g))].sort(), expected, page);
     assert.doesNotMatch(text, /<script src=|<link rel="stylesheet"/, page);
     // The core's own code appears once on a page: where __CORE__ puts it.
     assert.ok(!text.includes('function normalize('), page);
@@ -34,4 +35,5 @@ test('page templates: own scripts inline, shared scripts left to their placehold
     }
   }
   assert.ok(core.includes('function normalize('));
+  assert.doesNotMatch(core, /__/);
 });
