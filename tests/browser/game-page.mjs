@@ -13,14 +13,15 @@ export const QUIET = ['--no-sandbox', '--disable-background-networking', '--disa
 export const launch = (args = []) => chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...QUIET, ...args] });
 
 // A quiz: `cats` categories of `qs` open questions (or a list of counts per
-// category), `teams` teams (a count or a list of names), and any other member
-// as given. Question texts name their cell ("q 0-2"), answers "a 0-2".
+// category), `teams` teams (a count or a list of names), no hidden doubles,
+// and any other member as given. Question texts name their cell ("q 0-2"), answers "a 0-2".
 export function makeQuiz({ cats = 3, qs = 3, teams = 2, ...rest } = {}) {
   const counts = Array.isArray(qs) ? qs : Array.from({ length: cats }, () => qs);
   const names = Array.isArray(teams) ? teams : Array.from({ length: teams }, (_, i) => `team ${i + 1}`);
   return {
     ...Core.blank(),
     title: 'Game test',
+    double: false, // no hidden doubles unless a test puts them
     teams: names.map((name, i) => ({ name, color: Core.TEAM_COLORS[i % 8] })),
     cats: counts.map((n, ci) => ({
       name: `cat ${ci}`,
@@ -34,14 +35,15 @@ export const packed = (quiz) => Core.pack(Core.clean(quiz));
 
 export async function startGameApp() {
   const app = await startApp();
-  // Posts the quiz as the editor's play action does and gives the address of the window the program opened.
-  app.playUrl = async (quiz) => {
+  // Posts the data as the editor's play action does and gives the address of the window the program opened.
+  app.playData = async (data) => {
     const before = app.calls('browser').length;
-    const r = await app.api('/api/play', { data: packed(quiz) });
+    const r = await app.api('/api/play', { data });
     if (r.status !== 200) throw new Error(`/api/play: ${r.status} ${r.text}`);
     const call = await waitFor(() => app.calls('browser').slice(before).find((args) => args[0]?.startsWith('--app=')), 8000);
     return call[0].slice('--app='.length);
   };
+  app.playUrl = (quiz) => app.playData(packed(quiz));
   return app;
 }
 
