@@ -37,8 +37,10 @@ function draw(name, html) {
   screen = name;
   shown++;
   const main = $("screen");
+  // Read before the new markup goes in, so that asking forces no layout.
+  const scrolled = main.scrollTop !== 0;
   main.innerHTML = html;
-  main.scrollTop = 0;
+  if (scrolled) main.scrollTop = 0;
   return shown;
 }
 
