@@ -343,12 +343,34 @@ describe('the game window', () => {
     assert.equal(await page.$('[data-act=board]'), null);
     assert.equal(await page.evaluate(() => document.getElementById('boardBtn').hidden), true);
     assert.ok((await audio(page)).tones.includes(1047), 'the fanfare');
+    // The confetti stops, and its canvas goes, as soon as the end screen is left.
+    const canvas = () => page.evaluate(() => document.getElementById('confetti').hidden);
+    await page.clock.runFor(500);
+    assert.equal(await canvas(), false);
     await page.click('[data-act=again]');
-    assert.equal(await page.textContent('#sureT'), 'משחק חדש?');
     await page.click('#sureYes');
+    await page.clock.runFor(100);
+    assert.equal(await canvas(), true);
+    assert.equal(await page.textContent('#sureT'), 'משחק חדש?');
     const s = await seen(page);
     assert.deepEqual([s.screen, s.scores], ['board-screen', [0, 0]]);
     assert.deepEqual((await stored(page, quiz)).used, {});
+    await page.close();
+  });
+
+  it('continues a saved game of an edited quiz with only the marks and doubles of cells that still exist', async () => {
+    // The saved game counted three used cells, two of them since removed, and hid doubles, which the quiz turned off.
+    const quiz = makeQuiz({ cats: 1, qs: 3, seconds: 0, double: false });
+    const page = await game(quiz, { saved: state({ scores: [100, 0], used: { '0-0': { w: 0 }, '1-0': { w: 1 }, '2-5': { w: 0 } },
+      doubles: { '0-1': true } }) });
+    await page.click('[data-act=resume]');
+    assert.deepEqual(await page.$$eval('.tile.used', (ts) => ts.map((t) => t.dataset.tile)), ['0-0']);
+    assert.equal(await page.$('[data-act=end]'), null, 'the results button while two questions remain');
+    await page.click('[data-tile="0-1"]');
+    assert.equal((await seen(page)).value, '200 נקודות', 'no double with doubles off');
+    await page.keyboard.press('2');
+    await page.clock.runFor(1000);
+    assert.equal((await seen(page)).screen, 'board-screen', 'not over with a question left');
     await page.close();
   });
 
@@ -393,14 +415,17 @@ describe('the game window', () => {
     await other.close();
   });
 
-  it('goes on unsaved when the storage fails, and the help dialog starts over', async () => {
+  it('goes on when storage, sound and full screen fail, and the help dialog starts over', async () => {
     const quiz = makeQuiz({ seconds: 0 });
     const context = await browser.newContext();
     const url = await app.playUrl(quiz);
     const page = await openGame(context, url, () => {
       Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
       Storage.prototype.getItem = () => { throw new DOMException('denied', 'SecurityError'); };
+      window.AudioContext = function () { throw new Error('no audio device'); };
+      Element.prototype.requestFullscreen = () => Promise.reject(new TypeError('denied'));
     });
+    await page.keyboard.press('f');
     await page.click('[data-act=new]');
     await page.click('[data-tile="0-0"]');
     await page.keyboard.press('1');
