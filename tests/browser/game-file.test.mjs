@@ -7,7 +7,7 @@ import { readFileSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { startGameApp, launch, makeQuiz, packed, seen } from './game-page.mjs';
+import { startGameApp, launch, makeQuiz, packed, seen, installClock, stopClock } from './game-page.mjs';
 
 const ANSWER = 'התשובה הסודית';
 const QUESTION = 'שאלה שלא רואים בקובץ';
@@ -50,9 +50,10 @@ describe('the stand-alone game file', () => {
       const page = await context.newPage();
       const errors = [];
       page.on('pageerror', (e) => errors.push(String(e)));
-      await page.clock.install();
+      await installClock(page);
       const url = pathToFileURL(file).href;
       await page.goto(url);
+      await stopClock(page);
       const press = (sel) => (device.options.hasTouch ? page.tap(sel) : page.click(sel));
       await press('[data-act=new]');
       await press('[data-tile="0-0"]');

@@ -7,7 +7,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
-import { Core, startGameApp, launch, openGame, makeQuiz } from './game-page.mjs';
+import { Core, startGameApp, launch, makeQuiz, installClock, stopClock } from './game-page.mjs';
 import { storageKey } from '../../web/game/rules.js';
 import { largestQuiz } from '../../bench/largest-quiz.mjs';
 
@@ -20,7 +20,7 @@ const SIZES = [
 
 function ordinaryQuiz() {
   const quiz = makeQuiz({ cats: 5, qs: 5, teams: ['הנמרים', 'האריות', 'הנשרים', 'הדולפינים'], theme: 'chanukah',
-    title: 'חידון חנוכה לכיתה ה׳', audience: 'לכיתה ה׳ ולהורים', seconds: 20, negative: true });
+    title: 'חידון חנוכה לכיתה ה׳', audience: 'לכיתה ה׳ ולהורים', seconds: 20, negative: true, double: true });
   quiz.cats.forEach((c, ci) => {
     c.name = ['היסטוריה', 'מנהגים', 'מאכלים', 'שירים', 'חידות'][ci];
     c.qs.forEach((x, qi) => {
@@ -95,7 +95,7 @@ describe('the game on a projector, a laptop and a phone', () => {
         const page = await context.newPage();
         page.errors = [];
         page.on('pageerror', (e) => page.errors.push(String(e)));
-        await page.clock.install();
+        await installClock(page);
         const problems = [];
         const shot = async (screen) => {
           await page.waitForTimeout(400); // the screen's own animations
@@ -109,6 +109,7 @@ describe('the game on a projector, a laptop and a phone', () => {
         const podium = savedGame(quiz, { scores: Array.from({ length: n }, (_, i) => [500, 300, 300][i] ?? 100 - i * 10),
           doubles: { '1-2': true }, used: { '0-0': { w: 0 }, '2-1': { w: -1 } } });
         await page.goto(url);
+        await stopClock(page);
         await page.evaluate(({ key, value }) => localStorage.setItem(key, value), podium);
         await page.reload();
         await shot('intro');

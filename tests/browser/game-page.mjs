@@ -47,6 +47,12 @@ export async function startGameApp() {
   return app;
 }
 
+// The page's clock, installed before the page loads and stopped once it has:
+// after that its timers fire only as the test moves the time on.
+const T0 = Date.UTC(2030, 0, 1, 8);
+export const installClock = (page) => page.clock.install({ time: T0 });
+export const stopClock = (page) => page.clock.pauseAt(T0 + 60_000);
+
 // Opens a page that records its errors; `init` runs in the page before its scripts.
 export async function openGame(context, url, init) {
   const page = await context.newPage();

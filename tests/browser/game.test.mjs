@@ -4,7 +4,7 @@
 // matters; its sounds are counted by a spy on the audio system.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { Core, startGameApp, launch, openGame, makeQuiz, packed, seen } from './game-page.mjs';
+import { Core, startGameApp, launch, openGame, makeQuiz, packed, seen, installClock, stopClock } from './game-page.mjs';
 import { storageKey } from '../../web/game/rules.js';
 import { waitFor } from '../process/harness.mjs';
 
@@ -45,7 +45,7 @@ describe('the game window', () => {
     await app?.stop();
   });
 
-  // A fresh browser profile with the game open on the fake clock and the audio spy.
+  // A fresh browser profile with the game open on the stopped clock and the audio spy.
   async function game(quiz, { saved, clock = true, viewport = { width: 1280, height: 800 } } = {}) {
     const context = await browser.newContext({ viewport });
     const url = await app.playUrl(quiz);
@@ -53,7 +53,7 @@ describe('the game window', () => {
     page.errors = [];
     page.on('pageerror', (e) => page.errors.push(String(e)));
     page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
-    if (clock) await page.clock.install();
+    if (clock) await installClock(page);
     await page.addInitScript(audioSpy);
     if (saved) {
       await page.addInitScript(({ key, value }) => {
@@ -64,6 +64,7 @@ describe('the game window', () => {
       }, { key: keyOf(quiz), value: JSON.stringify(saved) });
     }
     await page.goto(url);
+    if (clock) await stopClock(page);
     page.close = async () => { assert.deepEqual(page.errors, []); await context.close(); };
     return page;
   }
