@@ -80,12 +80,14 @@ try {
     work: window.__frames.work,
     hidden: document.getElementById('confetti').hidden,
   }), frames0);
-  const gaps = f.starts.slice(1).map((t, i) => t - f.starts[i]).slice(0, -1);
-  const g = stats(gaps.slice(5));
+  // The frames of the confetti's five seconds, from the first one drawn.
+  const during = f.starts.filter((t) => t < f.starts[0] + 5000);
+  const gaps = during.slice(1).map((t, i) => t - during[i]);
+  const g = stats(gaps);
   // The confetti's own frames are the timed callbacks past the counter's own (which do nothing).
   const w = stats(f.work.filter((x) => x > 0.01));
   const late = gaps.filter((x) => x > 1000 / 60 * 1.5).length;
-  console.log(`confetti, 180 pieces, 8 teams, ${(f.starts.at(-1) - f.starts[0]) / 1000 | 0} s of frames:`);
+  console.log(`confetti, 180 pieces, 8 teams, ${during.length} frames in its 5 s:`);
   console.log(`  frame interval:  median ${ms(g.median)}, p95 ${ms(g.p95)}, max ${ms(g.max)}; ` +
     `${(1000 / g.median).toFixed(1)} frames a second; ${late} of ${g.n} frames over 25 ms`);
   console.log(`  script a frame:  median ${ms(w.median)}, p95 ${ms(w.p95)}, max ${ms(w.max)}; canvas hidden after 5 s: ${f.hidden}`);
