@@ -103,99 +103,120 @@ export function hasText(s) {
 
 // ---- Markup ----
 
-function head(d, title, sub) {
-  return '<header class="head"><div><h1>' + esc(title) + "</h1><p>" + esc(sub) + "</p></div>" + art(d.theme, 64) + "</header>";
+// Core.esc, once per distinct text: the guide and the cards show the same
+// questions, options and answers, and every band shows the quiz name.
+function escaper() {
+  const done = new Map();
+  return (text) => {
+    const s = String(text);
+    let out = done.get(s);
+    if (out === undefined) {
+      out = esc(s);
+      done.set(s, out);
+    }
+    return out;
+  };
 }
 
-function guide(d) {
-  let html = '<section class="sec">' + head(d, kitName(d), "מדריך למנחה · " + kitSub(d)) + '<div class="rules">';
-  for (const [label, text] of rules(d)) html += "<div><b>" + esc(label) + ":</b> " + esc(text) + "</div>";
+// The answer text as markup.
+function answerHTML(x, e) {
+  return isChoice(x) ? LETTERS[x.correct] + ". " + e(x.opts[x.correct]) : e(x.a);
+}
+
+function head(d, e, sub) {
+  return '<header class="head"><div><h1>' + e(kitName(d)) + "</h1><p>" + e(sub) + "</p></div>" + art(d.theme, 64) + "</header>";
+}
+
+function guide(d, e) {
+  let html = '<section class="sec">' + head(d, e, "מדריך למנחה · " + kitSub(d)) + '<div class="rules">';
+  for (const [label, text] of rules(d)) html += "<div><b>" + label + ":</b> " + text + "</div>";
   html += "</div>";
   d.cats.forEach((cat, ci) => {
-    html += "<h2>" + esc(catLabel(cat, ci)) + '</h2><table class="qt"><thead><tr><th class="pts">נק׳</th><th>השאלה</th>' +
+    html += "<h2>" + e(catLabel(cat, ci)) + '</h2><table class="qt"><thead><tr><th class="pts">נק׳</th><th>השאלה</th>' +
       '<th class="ans">התשובה</th></tr></thead><tbody>';
     cat.qs.forEach((x, qi) => {
-      html += '<tr><td class="pts">' + points(d, qi, x) + '</td><td class="tx">' + esc(x.q);
+      html += '<tr><td class="pts">' + points(d, qi, x) + '</td><td class="tx">' + e(x.q);
       if (isChoice(x)) {
         const opts = filledOptions(x).map(([letter, text, right]) => {
-          const o = esc(letter + ". " + text);
+          const o = letter + ". " + e(text);
           return right ? "<b>" + o + "</b>" : o;
         });
         if (opts.length) html += '<div class="opts">' + opts.join(" · ") + "</div>";
       }
-      html += '</td><td class="ans tx">' + esc(answerText(x));
-      if (hasText(x.note)) html += '<div class="note">' + esc(x.note) + "</div>";
+      html += '</td><td class="ans tx">' + answerHTML(x, e);
+      if (hasText(x.note)) html += '<div class="note">' + e(x.note) + "</div>";
       html += "</td></tr>";
     });
     html += "</tbody></table>";
   });
-  if (hasText(d.finalMsg)) html += '<h2>בסוף המשחק</h2><p class="tx">' + esc(d.finalMsg) + "</p>";
+  if (hasText(d.finalMsg)) html += '<h2>בסוף המשחק</h2><p class="tx">' + e(d.finalMsg) + "</p>";
   return html + "</section>";
 }
 
 function writingLine(label) {
-  return '<div class="wl"><b>' + esc(label) + "</b><i></i></div>";
+  return '<div class="wl"><b>' + label + "</b><i></i></div>";
 }
 
-function sheets(d) {
-  return d.teams.map((team) => {
-    let html = '<section class="sec">' + head(d, kitName(d), "דף תשובות") +
-      '<div class="team"><span class="dot" style="background:' + esc(team.color) + '"></span>' + esc("הקבוצה: " + team.name) +
-      '</div><div class="grid">';
-    if (d.mode === "board") {
-      d.cats.forEach((cat, ci) => {
-        html += '<div class="box"><h3>' + esc(catLabel(cat, ci)) + "</h3>";
-        cat.qs.forEach((x, qi) => { html += writingLine(points(d, qi, x)); });
-        html += "</div>";
-      });
-    } else {
-      allQs(d).forEach((_, i) => { html += writingLine(i + 1 + "."); });
-    }
-    return html + "</div></section>";
-  }).join("\n");
+function sheets(d, e) {
+  // The same lines on every team's sheet.
+  let lines = "";
+  if (d.mode === "board") {
+    d.cats.forEach((cat, ci) => {
+      lines += '<div class="box"><h3>' + e(catLabel(cat, ci)) + "</h3>";
+      cat.qs.forEach((x, qi) => { lines += writingLine(points(d, qi, x)); });
+      lines += "</div>";
+    });
+  } else {
+    allQs(d).forEach((_, i) => { lines += writingLine(i + 1 + "."); });
+  }
+  return d.teams.map((team) => '<section class="sec">' + head(d, e, "דף תשובות") +
+    '<div class="team"><span class="dot" style="background:' + e(team.color) + '"></span>הקבוצה: ' + e(team.name) +
+    '</div><div class="grid">' + lines + "</div></section>").join("\n");
 }
 
-function card(d, { cat, x, qi }) {
-  let html = '<div class="card"><div class="ct"><span>' + esc(cat.name) + '</span><span class="pill">' + points(d, qi, x) +
-    " נק׳</span></div>" + '<div class="cq tx">' + esc(x.q) + "</div>";
+function card(d, e, { cat, x, qi }) {
+  let html = '<div class="card"><div class="ct"><span>' + e(cat.name) + '</span><span class="pill">' + points(d, qi, x) +
+    " נק׳</span></div>" + '<div class="cq tx">' + e(x.q) + "</div>";
   if (isChoice(x)) {
     html += '<div class="co">';
-    for (const [letter, text] of filledOptions(x)) html += "<div>" + esc(letter + ". " + text) + "</div>";
+    for (const [letter, text] of filledOptions(x)) html += "<div>" + letter + ". " + e(text) + "</div>";
     html += "</div>";
   }
-  return html + '<div class="cf tx">✂ למנחה: <b>' + esc(answerText(x)) + "</b></div></div>";
+  return html + '<div class="cf tx">✂ למנחה: <b>' + answerHTML(x, e) + "</b></div></div>";
 }
 
-function cards(d) {
+function cards(d, e) {
   const qs = allQs(d);
   const out = [];
   for (let i = 0; i < qs.length; i += CARDS_PER_SHEET) {
-    out.push('<div class="cards">' + qs.slice(i, i + CARDS_PER_SHEET).map((q) => card(d, q)).join("") + "</div>");
+    out.push('<div class="cards">' + qs.slice(i, i + CARDS_PER_SHEET).map((q) => card(d, e, q)).join("") + "</div>");
   }
   return out.join("\n");
 }
 
-function scores(d) {
+function scores(d, e) {
   const cols = scoreCols(d);
-  let html = '<section class="sec">' + head(d, kitName(d), "טבלת ניקוד") + '<table class="st"><thead><tr><th class="tn">הקבוצה</th>';
-  for (const c of cols) html += "<th>" + esc(c) + "</th>";
+  let html = '<section class="sec">' + head(d, e, "טבלת ניקוד") + '<table class="st"><thead><tr><th class="tn">הקבוצה</th>';
+  for (const c of cols) html += "<th>" + e(c) + "</th>";
   html += '<th class="tot">סה״כ</th></tr></thead><tbody>';
-  for (const team of d.teams) html += '<tr><td class="tn">' + esc(team.name) + "</td>" + "<td></td>".repeat(cols.length) + '<td class="tot"></td></tr>';
+  for (const team of d.teams) html += '<tr><td class="tn">' + e(team.name) + "</td>" + "<td></td>".repeat(cols.length) + '<td class="tot"></td></tr>';
   return html + "</tbody></table></section>";
 }
 
-function diplomas(d) {
+function diplomas(d, e) {
+  const closing = hasText(d.finalMsg) ? '<div class="dm tx">' + e(d.finalMsg) + "</div>" : "";
   return d.teams.map((team) => '<div class="dip">' + art(d.theme, 120) + '<div class="dt">תעודת הוקרה</div>' +
-    '<div class="dl">מוענקת לקבוצה</div><div class="dn">' + esc(team.name) + "</div>" +
-    '<div class="dl">' + esc("על השתתפות מצוינת ב" + kitName(d)) + "</div>" +
+    '<div class="dl">מוענקת לקבוצה</div><div class="dn">' + e(team.name) + "</div>" +
+    '<div class="dl">על השתתפות מצוינת ב' + e(kitName(d)) + "</div>" +
     '<div class="dl place">מקום</div><div class="dw"></div><div class="dl">ניקוד</div><div class="dw"></div>' +
-    (hasText(d.finalMsg) ? '<div class="dm tx">' + esc(d.finalMsg) + "</div>" : "") + "</div>").join("\n");
+    closing + "</div>").join("\n");
 }
 
 const SECTIONS = { guide, sheets, cards, scores, diplomas };
 
 export function kitBody(d, parts) {
-  return settleParts(parts).map((id) => SECTIONS[id](d)).filter((s) => s !== "").join("\n");
+  const e = escaper();
+  return settleParts(parts).map((id) => SECTIONS[id](d, e)).filter((s) => s !== "").join("\n");
 }
 
 // ---- Style sheet ----
