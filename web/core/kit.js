@@ -7,13 +7,15 @@ import { THEMES, LETTERS, esc, normalize, points, isChoice, summary, pickDoubles
 import { art } from "./art.js";
 
 // The kit parts in their fixed order: the kit always lays out the chosen ones in this order.
-export const PARTS = Object.freeze([
+// (Named apart from the kit page's own PARTS, the job's list, which follows the core on that page.)
+const KIT_PARTS = Object.freeze([
   Object.freeze({ id: "guide", name: "מדריך למנחה", hint: "כל השאלות עם התשובות" }),
   Object.freeze({ id: "sheets", name: "דפי תשובות לקבוצות", hint: "דף לכל קבוצה" }),
   Object.freeze({ id: "cards", name: "כרטיסי שאלות לגזירה", hint: "8 בדף" }),
   Object.freeze({ id: "scores", name: "טבלת ניקוד", hint: "למי שסופר נקודות" }),
   Object.freeze({ id: "diplomas", name: "תעודות לקבוצות", hint: "תעודה לכל קבוצה" }),
 ]);
+export { KIT_PARTS as PARTS };
 
 // Host name of the maker's site home address.
 const SITE_HOST = "velmora.co.il";
@@ -27,8 +29,8 @@ const LINE_COLUMNS = 12; // score columns of single questions in the "line" form
 // The chosen part ids in the fixed order; none given means all five.
 export function settleParts(parts) {
   const list = Array.isArray(parts) ? parts : [];
-  if (list.length === 0) return PARTS.map((p) => p.id);
-  return PARTS.map((p) => p.id).filter((id) => list.includes(id));
+  if (list.length === 0) return KIT_PARTS.map((p) => p.id);
+  return KIT_PARTS.map((p) => p.id).filter((id) => list.includes(id));
 }
 
 // How many questions the game hides as doubles: the same count as pickDoubles
@@ -53,19 +55,15 @@ export function rules(d) {
   ];
 }
 
-// The options that are not blank, as [letter, text, correct] in order.
-export function filledOptions(x) {
-  const out = [];
-  x.opts.forEach((o, k) => { if (o.trim() !== "") out.push([LETTERS[k], o, k === x.correct]); });
-  return out;
-}
-
 export function answerText(x) {
   return isChoice(x) ? LETTERS[x.correct] + ". " + x.opts[x.correct] : x.a;
 }
 
+// The options that are not blank, each with its letter, in one line.
 export function optsText(x) {
-  return filledOptions(x).map(([letter, text]) => letter + ". " + text).join("   ");
+  const out = [];
+  x.opts.forEach((o, k) => { if (o.trim() !== "") out.push(LETTERS[k] + ". " + o); });
+  return out.join("   ");
 }
 
 // Every question in order, category by category.
@@ -103,53 +101,60 @@ export function hasText(s) {
 
 // ---- Markup ----
 
-// Core.esc, once per distinct text: the guide and the cards show the same
-// questions, options and answers, and every band shows the quiz name.
-function escaper() {
-  const done = new Map();
-  return (text) => {
-    const s = String(text);
-    let out = done.get(s);
-    if (out === undefined) {
-      out = esc(s);
-      done.set(s, out);
-    }
-    return out;
+// The quiz's texts as markup, each through Core.esc once: the guide and the
+// cards show the same questions, options and answers, every band the quiz name.
+function escaped(d) {
+  return {
+    title: esc(d.title),
+    audience: esc(d.audience),
+    finalMsg: esc(d.finalMsg),
+    teams: d.teams.map((t) => ({ name: esc(t.name), color: esc(t.color) })),
+    cats: d.cats.map((c) => ({
+      name: esc(c.name),
+      qs: c.qs.map((x) => ({ q: esc(x.q), a: esc(x.a), opts: x.opts.map(esc), note: esc(x.note) })),
+    })),
   };
 }
 
 // The answer text as markup.
-function answerHTML(x, e) {
-  return isChoice(x) ? LETTERS[x.correct] + ". " + e(x.opts[x.correct]) : e(x.a);
+function answerHTML(x, ex) {
+  return isChoice(x) ? LETTERS[x.correct] + ". " + ex.opts[x.correct] : ex.a;
+}
+
+// The options that are not blank, as markup: [letter, text, correct].
+function optionsHTML(x, ex) {
+  const out = [];
+  x.opts.forEach((o, k) => { if (o.trim() !== "") out.push([LETTERS[k], ex.opts[k], k === x.correct]); });
+  return out;
 }
 
 function head(d, e, sub) {
-  return '<header class="head"><div><h1>' + e(kitName(d)) + "</h1><p>" + e(sub) + "</p></div>" + art(d.theme, 64) + "</header>";
+  return '<header class="head"><div><h1>' + kitName(e) + "</h1><p>" + sub + "</p></div>" + art(d.theme, 64) + "</header>";
 }
 
 function guide(d, e) {
-  let html = '<section class="sec">' + head(d, e, "מדריך למנחה · " + kitSub(d)) + '<div class="rules">';
+  const sub = "מדריך למנחה · " + (e.audience === "" ? "" : e.audience + " · ") + summary(d);
+  let html = '<section class="sec">' + head(d, e, sub) + '<div class="rules">';
   for (const [label, text] of rules(d)) html += "<div><b>" + label + ":</b> " + text + "</div>";
   html += "</div>";
   d.cats.forEach((cat, ci) => {
-    html += "<h2>" + e(catLabel(cat, ci)) + '</h2><table class="qt"><thead><tr><th class="pts">נק׳</th><th>השאלה</th>' +
+    const ec = e.cats[ci];
+    html += "<h2>" + catLabel(ec, ci) + '</h2><table class="qt"><thead><tr><th class="pts">נק׳</th><th>השאלה</th>' +
       '<th class="ans">התשובה</th></tr></thead><tbody>';
     cat.qs.forEach((x, qi) => {
-      html += '<tr><td class="pts">' + points(d, qi, x) + '</td><td class="tx">' + e(x.q);
+      const ex = ec.qs[qi];
+      html += '<tr><td class="pts">' + points(d, qi, x) + '</td><td class="tx">' + ex.q;
       if (isChoice(x)) {
-        const opts = filledOptions(x).map(([letter, text, right]) => {
-          const o = letter + ". " + e(text);
-          return right ? "<b>" + o + "</b>" : o;
-        });
+        const opts = optionsHTML(x, ex).map(([letter, text, right]) => (right ? "<b>" + letter + ". " + text + "</b>" : letter + ". " + text));
         if (opts.length) html += '<div class="opts">' + opts.join(" · ") + "</div>";
       }
-      html += '</td><td class="ans tx">' + answerHTML(x, e);
-      if (hasText(x.note)) html += '<div class="note">' + e(x.note) + "</div>";
+      html += '</td><td class="ans tx">' + answerHTML(x, ex);
+      if (hasText(x.note)) html += '<div class="note">' + ex.note + "</div>";
       html += "</td></tr>";
     });
     html += "</tbody></table>";
   });
-  if (hasText(d.finalMsg)) html += '<h2>בסוף המשחק</h2><p class="tx">' + e(d.finalMsg) + "</p>";
+  if (hasText(d.finalMsg)) html += '<h2>בסוף המשחק</h2><p class="tx">' + e.finalMsg + "</p>";
   return html + "</section>";
 }
 
@@ -162,27 +167,28 @@ function sheets(d, e) {
   let lines = "";
   if (d.mode === "board") {
     d.cats.forEach((cat, ci) => {
-      lines += '<div class="box"><h3>' + e(catLabel(cat, ci)) + "</h3>";
+      lines += '<div class="box"><h3>' + catLabel(e.cats[ci], ci) + "</h3>";
       cat.qs.forEach((x, qi) => { lines += writingLine(points(d, qi, x)); });
       lines += "</div>";
     });
   } else {
     allQs(d).forEach((_, i) => { lines += writingLine(i + 1 + "."); });
   }
-  return d.teams.map((team) => '<section class="sec">' + head(d, e, "דף תשובות") +
-    '<div class="team"><span class="dot" style="background:' + e(team.color) + '"></span>הקבוצה: ' + e(team.name) +
+  return e.teams.map((team) => '<section class="sec">' + head(d, e, "דף תשובות") +
+    '<div class="team"><span class="dot" style="background:' + team.color + '"></span>הקבוצה: ' + team.name +
     '</div><div class="grid">' + lines + "</div></section>").join("\n");
 }
 
-function card(d, e, { cat, x, qi }) {
-  let html = '<div class="card"><div class="ct"><span>' + e(cat.name) + '</span><span class="pill">' + points(d, qi, x) +
-    " נק׳</span></div>" + '<div class="cq tx">' + e(x.q) + "</div>";
+function card(d, e, { ci, x, qi }) {
+  const ex = e.cats[ci].qs[qi];
+  let html = '<div class="card"><div class="ct"><span>' + e.cats[ci].name + '</span><span class="pill">' + points(d, qi, x) +
+    " נק׳</span></div>" + '<div class="cq tx">' + ex.q + "</div>";
   if (isChoice(x)) {
     html += '<div class="co">';
-    for (const [letter, text] of filledOptions(x)) html += "<div>" + letter + ". " + e(text) + "</div>";
+    for (const [letter, text] of optionsHTML(x, ex)) html += "<div>" + letter + ". " + text + "</div>";
     html += "</div>";
   }
-  return html + '<div class="cf tx">✂ למנחה: <b>' + answerHTML(x, e) + "</b></div></div>";
+  return html + '<div class="cf tx">✂ למנחה: <b>' + answerHTML(x, ex) + "</b></div></div>";
 }
 
 function cards(d, e) {
@@ -197,17 +203,17 @@ function cards(d, e) {
 function scores(d, e) {
   const cols = scoreCols(d);
   let html = '<section class="sec">' + head(d, e, "טבלת ניקוד") + '<table class="st"><thead><tr><th class="tn">הקבוצה</th>';
-  for (const c of cols) html += "<th>" + e(c) + "</th>";
+  for (const c of cols) html += "<th>" + esc(c) + "</th>";
   html += '<th class="tot">סה״כ</th></tr></thead><tbody>';
-  for (const team of d.teams) html += '<tr><td class="tn">' + e(team.name) + "</td>" + "<td></td>".repeat(cols.length) + '<td class="tot"></td></tr>';
+  for (const team of e.teams) html += '<tr><td class="tn">' + team.name + "</td>" + "<td></td>".repeat(cols.length) + '<td class="tot"></td></tr>';
   return html + "</tbody></table></section>";
 }
 
 function diplomas(d, e) {
-  const closing = hasText(d.finalMsg) ? '<div class="dm tx">' + e(d.finalMsg) + "</div>" : "";
-  return d.teams.map((team) => '<div class="dip">' + art(d.theme, 120) + '<div class="dt">תעודת הוקרה</div>' +
-    '<div class="dl">מוענקת לקבוצה</div><div class="dn">' + e(team.name) + "</div>" +
-    '<div class="dl">על השתתפות מצוינת ב' + e(kitName(d)) + "</div>" +
+  const closing = hasText(d.finalMsg) ? '<div class="dm tx">' + e.finalMsg + "</div>" : "";
+  return e.teams.map((team) => '<div class="dip">' + art(d.theme, 120) + '<div class="dt">תעודת הוקרה</div>' +
+    '<div class="dl">מוענקת לקבוצה</div><div class="dn">' + team.name + "</div>" +
+    '<div class="dl">על השתתפות מצוינת ב' + kitName(e) + "</div>" +
     '<div class="dl place">מקום</div><div class="dw"></div><div class="dl">ניקוד</div><div class="dw"></div>' +
     closing + "</div>").join("\n");
 }
@@ -215,7 +221,7 @@ function diplomas(d, e) {
 const SECTIONS = { guide, sheets, cards, scores, diplomas };
 
 export function kitBody(d, parts) {
-  const e = escaper();
+  const e = escaped(d);
   return settleParts(parts).map((id) => SECTIONS[id](d, e)).filter((s) => s !== "").join("\n");
 }
 
