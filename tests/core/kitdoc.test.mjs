@@ -108,6 +108,18 @@ test('card tables: eight questions each, two to a row, an empty cell after an od
   }
 });
 
+test('parts in the fixed order whatever the order asked; unknown ids ignored; none asked gives all five', () => {
+  const starts = (parts) => {
+    const { blocks } = Core.kitDoc(sized([2], { teams: [{ name: 'x' }, { name: 'y' }] }), parts);
+    return [blocks[0], ...blocks.filter((b, i) => i > 0 && blocks[i - 1].t === 'break')]
+      .map((b) => (b.t === 'table' ? 'cards' : b.t === 'p' ? 'diploma' : blocks[blocks.indexOf(b) + 1].runs[0].text));
+  };
+  const whole = ['מדריך למנחה · 1 קטגוריות · 2 שאלות · 2 קבוצות', 'דף תשובות', 'דף תשובות', 'cards', 'טבלת ניקוד', 'diploma', 'diploma'];
+  assert.deepEqual(starts(['diplomas', 'guide']), [whole[0], 'diploma', 'diploma']);
+  assert.deepEqual(starts(['cards', 'nope']), ['cards']);
+  for (const none of [undefined, null, []]) assert.deepEqual(starts(none), whole);
+});
+
 test('score table widths: 34 for the team, then 66 shared in whole per cents by the columns and the total', () => {
   const cases = [
     [sized([1, 1, 1, 1, 1]), [34, 11, 11, 11, 11, 11, 11]],
