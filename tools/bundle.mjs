@@ -23,8 +23,14 @@ const COMMON = { bundle: true, write: false, format: "iife", charset: "utf8", ta
 // Minifiers' hints are of no use on a page, and their "__" would read as a placeholder left unfilled.
 const HINT = /\/\* @__PURE__ \*\/ /g;
 
+// The maker's site home address fixed at build time: the build passes its setting.
+function siteHome() {
+  return process.env.ZELFIRA_SITE_HOME_BUILD || "https://velmora.co.il/";
+}
+
 async function bundle(entry, options) {
-  const out = await build({ ...COMMON, entryPoints: [entry], ...options });
+  const define = { ZELFIRA_SITE_HOME: JSON.stringify(siteHome()) };
+  const out = await build({ ...COMMON, define, entryPoints: [entry], ...options });
   return out.outputFiles[0].text.replace(HINT, "");
 }
 

@@ -37,3 +37,16 @@ test('page templates: own scripts inline, shared scripts left to their placehold
   assert.ok(core.includes('function normalize('));
   assert.doesNotMatch(core, /__/);
 });
+
+test('the credit line names the host of the site address the build was given', async () => {
+  const saved = process.env.ZELFIRA_SITE_HOME_BUILD;
+  try {
+    process.env.ZELFIRA_SITE_HOME_BUILD = 'https://quiz.example.org:8443/apps/';
+    const sandbox = {};
+    vm.runInNewContext(await coreScript(), sandbox);
+    assert.ok(sandbox.Core.CREDIT.endsWith(' · quiz.example.org'), sandbox.Core.CREDIT);
+  } finally {
+    if (saved === undefined) delete process.env.ZELFIRA_SITE_HOME_BUILD;
+    else process.env.ZELFIRA_SITE_HOME_BUILD = saved;
+  }
+});

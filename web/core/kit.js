@@ -5,6 +5,7 @@
 
 import { THEMES, LETTERS, esc, normalize, points, isChoice, summary, pickDoubles } from "./model.js";
 import { art } from "./art.js";
+import { SITE_HOME, hostOf } from "./site.js";
 
 // The kit parts in their fixed order: the kit always lays out the chosen ones in this order.
 // (Named apart from the kit page's own PARTS, the job's list, which follows the core on that page.)
@@ -17,8 +18,7 @@ const KIT_PARTS = Object.freeze([
 ]);
 export { KIT_PARTS as PARTS };
 
-// Host name of the maker's site home address.
-const SITE_HOST = "velmora.co.il";
+const SITE_HOST = hostOf(SITE_HOME);
 
 // The credit line at the foot of every kit page and of the Word document.
 export const CREDIT = "הוכן בחינם בתוכנה \"Zelfira\" של Velmora" + " · " + SITE_HOST;
