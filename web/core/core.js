@@ -7,3 +7,4 @@ export {
 } from "./model.js";
 export { pack, unpack } from "./pack.js";
 export { art } from "./art.js";
+export { sample } from "./sample.js";
