@@ -3,13 +3,15 @@
 // and quick paste.
 import { describe, it, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { waitFor } from '../process/harness.mjs';
+import { startApp, waitFor } from '../process/harness.mjs';
+import { chromium } from 'playwright-core';
 import { largestQuiz } from '../../bench/largest-quiz.mjs';
 import { loadCore } from '../core/load-core.mjs';
-import { launch, editorApp, openEditor, draftPost, toastText, readDraft } from './editor-page.mjs';
+import { launch, editorApp, openEditor, draftPost, toastText, readDraft, ARGS } from './editor-page.mjs';
 
 const Core = loadCore();
 const question = (q, a = 'תשובה', more = {}) => ({ ...Core.blankQuestion(), q, a, ...more });
@@ -100,6 +102,67 @@ describe('the draft', () => {
       await own.stop();
     } finally {
       rmSync(home, { recursive: true, force: true });
+    }
+  });
+});
+
+// A display of its own for a browser with windows, as the program's are.
+async function startDisplay() {
+  const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x900x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const number = await new Promise((resolve, reject) => {
+    let out = '';
+    x.stdio[3].on('data', (d) => { out += d; if (out.includes('\n')) resolve(out.trim()); });
+    x.on('exit', () => reject(new Error('Xvfb ended')));
+  });
+  return { display: ':' + number, stop: () => x.kill() };
+}
+
+describe('the draft when the program\'s last window closes', () => {
+  it('the window the program opened, closed with its keyboard shortcut right after typing, leaves what was typed', async () => {
+    const screen = await startDisplay();
+    const big = Core.normalize(largestQuiz(Core));
+    try {
+      for (const data of [quiz(), big]) {
+        const home = mkdtempSync(join(tmpdir(), 'zelfira-home-'));
+        const config = join(home, '.config', 'VelmoraQuiz');
+        mkdirSync(config, { recursive: true });
+        writeFileSync(join(config, 'prefs.json'), '{"accepted": true}');
+        writeFileSync(join(config, 'draft.json'), JSON.stringify({ id: '', data }));
+        // The program starts this in place of its browser: Chromium with windows on the test's display.
+        const wrapper = join(home, 'browser');
+        writeFileSync(wrapper, `#!/bin/sh\necho "$@" > '${join(home, 'browser.args')}'\n` +
+          `DISPLAY='${screen.display}' exec /usr/bin/chromium ${ARGS.join(' ')} --remote-debugging-port=0 "$@"\n`);
+        chmodSync(wrapper, 0o755);
+        const app = await startApp({ home, browser: wrapper });
+        let browser;
+        try {
+          const profile = await waitFor(() => /--user-data-dir=(\S+)/.exec(readFileSync(join(home, 'browser.args'), 'utf8'))?.[1], 10000);
+          const port = await waitFor(() => readFileSync(join(profile, 'DevToolsActivePort'), 'utf8').split('\n')[0], 20000, 100);
+          browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+          const page = await waitFor(() => browser.contexts()[0]?.pages().find((p) => p.url().startsWith(app.url('/'))), 10000);
+          await page.waitForSelector('#tabs .tab', { timeout: 20000 });
+          await page.focus('#title');
+          await page.keyboard.press('End');
+          await page.keyboard.press('Backspace');
+          await page.keyboard.type('!');
+          const expected = data.title.slice(0, -1) + '!';
+          assert.equal(await page.inputValue('#title'), expected);
+          const closed = new Promise((r) => browser.on('disconnected', r));
+          spawnSync('xdotool', ['key', '--clearmodifiers', 'ctrl+shift+w'], { env: { ...process.env, DISPLAY: screen.display } });
+          await closed;
+          await waitFor(() => readDraft(app)?.data?.title === expected, 5000).catch(() => assert.fail(`the draft of ${data.cats.length} categories lost the last change`));
+        } finally {
+          await browser?.close().catch(() => {});
+          await app.stop();
+          // The browser's helper processes may still be writing to its profile for a moment.
+          await waitFor(() => {
+            rmSync(home, { recursive: true, force: true });
+            return true;
+          }, 15000, 200);
+        }
+      }
+    } finally {
+      screen.stop();
     }
   });
 });

@@ -2,7 +2,7 @@
 // status list, whose lines jump to what they name.
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { state, catLabel, cardField } from "./state.js";
+import { state, catLabel, cardField, draw } from "./state.js";
 import { select } from "./tabs.js";
 
 const $ = Base.$;
@@ -62,13 +62,13 @@ function status() {
   const sum = Core.summary(Q);
   if (P.list.length === 0) {
     targets = [];
-    $("status").innerHTML = '<p class="ok">✔ הכול מוכן · ' + esc(sum) + "</p>";
+    draw($("status"), '<p class="ok">✔ הכול מוכן · ' + esc(sum) + "</p>");
     return;
   }
   targets = lineTargets(Q, P).slice(0, MAX_LINES);
-  $("status").innerHTML = "<b>" + esc(sum) + "</b><br>עוד חסר:<ul class=\"plist\">" +
+  draw($("status"), "<b>" + esc(sum) + "</b><br>עוד חסר:<ul class=\"plist\">" +
     P.list.slice(0, MAX_LINES).map((line, k) => '<li><button type="button" class="link" data-line="' + k + '">' + esc(line) + "</button></li>").join("") +
-    "</ul>";
+    "</ul>");
 }
 
 export function preview() {
@@ -78,8 +78,8 @@ export function preview() {
   prev.style.setProperty("--a", theme.a);
   prev.style.setProperty("--b", theme.b);
   prev.style.setProperty("--c", theme.c);
-  prev.innerHTML = '<div class="ptitle">' + Core.art(Q.theme, 30) + "<span>" + esc(Q.title.trim() !== "" ? Q.title : "חידון") + "</span></div>" +
-    (Q.mode === "board" ? board(Q, state.P.marks) : lines(Q));
+  draw(prev, '<div class="ptitle">' + Core.art(Q.theme, 30) + "<span>" + esc(Q.title.trim() !== "" ? Q.title : "חידון") + "</span></div>" +
+    (Q.mode === "board" ? board(Q, state.P.marks) : lines(Q)));
   status();
   $("modeHint").textContent = Q.mode === "board" ? "כל קבוצה בתורה בוחרת קטגוריה וניקוד מהלוח." : "השאלות מופיעות לפי הסדר, קטגוריה אחרי קטגוריה.";
   $("double").disabled = Q.mode !== "board";
@@ -95,8 +95,8 @@ function jump(k) {
   const [ci, qi] = t.split("-").map(Number);
   if (ci >= state.Q.cats.length || qi >= state.Q.cats[ci].qs.length) return;
   select(ci);
-  $("q" + qi).scrollIntoView({ behavior: "smooth", block: "center" });
   cardField(qi, "q").focus({ preventScroll: true });
+  $("q" + qi).scrollIntoView({ behavior: "smooth", block: "center" });
 }
 
 export function bindStatus() {

@@ -24,3 +24,12 @@ export function cardField(i, f, k) {
   if (!card) return null;
   return card.querySelector('[data-f="' + f + '"]' + (k === undefined ? "" : '[data-k="' + k + '"]'));
 }
+
+// Puts markup into an element unless it holds that markup already: typing
+// mostly leaves the preview, the status and the tabs as they were, and then
+// the page has nothing to lay out again (and a live region nothing to repeat).
+export function draw(el, html) {
+  if (el.drawn === html) return;
+  el.innerHTML = html;
+  el.drawn = html;
+}

@@ -1,7 +1,7 @@
 // The category tabs.
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { state, catLabel } from "./state.js";
+import { state, catLabel, draw } from "./state.js";
 import { update } from "./update.js";
 import { catArea } from "./cards.js";
 
@@ -24,7 +24,7 @@ export function tabs() {
       '</span><span class="badge">' + c.qs.length + "</span></button>";
   });
   if (cats.length < Core.LIMITS.cats) html += '<button type="button" id="addCat" class="tab add">＋ קטגוריה</button>';
-  $("tabs").innerHTML = html;
+  draw($("tabs"), html);
   $("catArea").setAttribute("aria-labelledby", "tab" + state.cat);
 }
 
