@@ -4,7 +4,7 @@
 import { mkdirSync, readFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { startApp, waitFor } from '../process/harness.mjs';
+import { startApp } from '../process/harness.mjs';
 
 export const ARGS = ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--no-first-run', '--disable-gpu'];
@@ -27,22 +27,30 @@ export function readDraft(app) {
 }
 
 // Opens the editor and waits until the start-up state has filled the form.
-// Page errors and console errors are collected in page.errors, the bodies of
-// its draft posts in page.drafts. With `clock`, the page's timers run on
+// Page errors and console errors are collected in page.errors. With `clock`, the page's timers run on
 // Playwright's clock (natural time unless advanced). With `draft`, the page
 // finds that draft in its start-up state, whatever draft.json holds.
 export async function openEditor(browser, app, { width = 1400, height = 900, clock = false, draft } = {}) {
   // Without motion the page settles at once for the clicks of a test.
   const page = await browser.newPage({ viewport: { width, height }, reducedMotion: 'reduce' });
   page.errors = [];
-  page.drafts = [];
-  page.draftsRead = 0;
   page.on('pageerror', (e) => page.errors.push('page: ' + e));
   // Failed requests are logged by the browser itself; tests that cause them say so.
   page.on('console', (m) => {
     if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) page.errors.push('console: ' + m.text());
   });
-  page.on('request', (r) => { if (r.url().endsWith('/api/draft') && r.method() === 'POST') page.drafts.push(r.postDataJSON()); });
+  // The draft bodies the page hands to fetch, recorded as it does so.
+  await page.addInitScript(() => {
+    const fetch = window.fetch;
+    window.draftBodies = [];
+    window.draftsOnTheirWay = 0;
+    window.fetch = function (path, init) {
+      if (!String(path).endsWith('/api/draft') || !init || typeof init.body !== 'string') return fetch.apply(this, arguments);
+      window.draftBodies.push(init.body);
+      window.draftsOnTheirWay++;
+      return fetch.apply(this, arguments).finally(() => { window.draftsOnTheirWay--; });
+    };
+  });
   if (draft) {
     await page.route('**/api/state', async (route) => {
       const res = await route.fetch();
@@ -55,14 +63,21 @@ export async function openEditor(browser, app, { width = 1400, height = 900, clo
   return page;
 }
 
-// The quiz as the editor holds it: its last draft post since the last call,
-// hastened on the page's clock.
+// The quiz as the editor holds it: the last draft the page posted since the
+// last call, its 700 ms hastened on the page's clock.
+// A post still on its way holds the next one back, so the timer runs again
+// until a round brings nothing new.
 export async function draftPost(page) {
-  await page.clock.runFor(800);
-  await page.evaluate(() => 0); // the page's requests so far have been reported
-  await waitFor(() => page.drafts.length > page.draftsRead, 5000);
-  page.draftsRead = page.drafts.length;
-  return page.drafts.at(-1);
+  const bodies = [];
+  for (;;) {
+    await page.clock.runFor(800);
+    await page.waitForFunction(() => window.draftsOnTheirWay === 0);
+    const more = await page.evaluate(() => window.draftBodies.splice(0));
+    if (more.length === 0) break;
+    bodies.push(...more);
+  }
+  if (bodies.length === 0) throw new Error('the page posted no draft');
+  return JSON.parse(bodies.at(-1));
 }
 
 export async function toastText(page) {

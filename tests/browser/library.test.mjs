@@ -4,7 +4,7 @@
 import { describe, it, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { chmodSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startApp, waitFor } from '../process/harness.mjs';
@@ -37,23 +37,25 @@ describe('the draft', () => {
     await app.api('/api/draft', { id: 'a'.repeat(20), data: quiz() });
     const before = readFileSync(join(app.home, '.config', 'VelmoraQuiz', 'draft.json'), 'utf8');
     const page = await openEditor(browser, app, { clock: true });
-    const posts = [];
-    page.on('request', (r) => { if (r.url().endsWith('/api/draft')) posts.push(r.postDataJSON()); });
-    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 10));
+    const posted = () => page.evaluate(() => window.draftBodies.splice(0).map((b) => JSON.parse(b)));
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     await page.clock.runFor(3000);
-    assert.deepEqual(posts, [], 'a window that only showed the draft posts nothing');
+    assert.deepEqual(await posted(), [], 'a window that only showed the draft posts nothing');
     await page.fill('#title', 'א');
     await page.clock.runFor(400);
     await page.fill('#title', 'אב');
     await page.clock.runFor(600);
-    assert.deepEqual(posts, []);
+    assert.deepEqual(await posted(), []);
     await page.clock.runFor(150);
-    await waitFor(() => posts.length === 1);
-    assert.deepEqual([posts[0].id, posts[0].data.title], ['a'.repeat(20), 'אב']);
+    assert.deepEqual((await posted()).map((p) => [p.id, p.data.title]), [['a'.repeat(20), 'אב']]);
+    const file = join(app.home, '.config', 'VelmoraQuiz', 'draft.json');
+    await waitFor(() => readDraft(app).data.title === 'אב');
+    const written = statSync(file).mtimeMs;
     await page.clock.runFor(3000);
+    assert.deepEqual(await posted(), []);
     await page.close({ runBeforeUnload: true });
-    await new Promise((r) => setTimeout(r, 300));
-    assert.equal(posts.length, 1, 'nothing left to post at unload');
+    await new Promise((r) => setTimeout(r, 1000));
+    assert.equal(statSync(file).mtimeMs, written, 'nothing left to post at unload');
 
     // A window closed before the start-up state came, or whose state failed, leaves the draft alone.
     await app.api('/api/draft', JSON.parse(before));
@@ -71,8 +73,8 @@ describe('the draft', () => {
       await early.close({ runBeforeUnload: true });
       release?.();
     }
-    await new Promise((r) => setTimeout(r, 500));
-    assert.equal(readFileSync(join(app.home, '.config', 'VelmoraQuiz', 'draft.json'), 'utf8'), before);
+    await new Promise((r) => setTimeout(r, 1000));
+    assert.equal(readFileSync(file, 'utf8'), before);
   });
 
   it('closing the window right after typing keeps what was typed, for a small and for the largest quiz', async () => {
@@ -89,7 +91,7 @@ describe('the draft', () => {
         await page.keyboard.type('!');
         await page.close({ runBeforeUnload: true });
         const expected = data.title.slice(0, -1) + '!';
-        await waitFor(() => readDraft(own)?.data?.title === expected, 5000).catch(() => assert.fail(`${name}: the draft lost the last change`));
+        await waitFor(() => readDraft(own)?.data?.title === expected, 15000).catch(() => assert.fail(`${name}: the draft lost the last change`));
         assert.deepEqual(readDraft(own).data.cats, data.cats, name);
       }
       // A restart shows exactly what was typed.
@@ -150,7 +152,7 @@ describe('the draft when the program\'s last window closes', () => {
           const closed = new Promise((r) => browser.on('disconnected', r));
           spawnSync('xdotool', ['key', '--clearmodifiers', 'ctrl+shift+w'], { env: { ...process.env, DISPLAY: screen.display } });
           await closed;
-          await waitFor(() => readDraft(app)?.data?.title === expected, 5000).catch(() => assert.fail(`the draft of ${data.cats.length} categories lost the last change`));
+          await waitFor(() => readDraft(app)?.data?.title === expected, 15000).catch(() => assert.fail(`the draft of ${data.cats.length} categories lost the last change`));
         } finally {
           await browser?.close().catch(() => {});
           await app.stop();

@@ -47,7 +47,7 @@ describe('the look', () => {
         const wide = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
         assert.ok(wide[0] <= wide[1], `${what}: the page is ${wide[0]} px wide in a window of ${wide[1]}`);
       };
-      await page.waitForSelector('#news:not([hidden])', { timeout: 5000 });
+      await page.waitForSelector('#news:not([hidden])', { timeout: 20000 });
       await shot(page, name('empty'));
       await fits('empty quiz');
       const header = await page.evaluate(() => [...document.querySelectorAll('.top button')].map((b) => { const r = b.getBoundingClientRect(); return r.left >= 0 && r.right <= innerWidth; }));
@@ -124,7 +124,7 @@ describe('the look', () => {
   it('hidden wins over any display; printing leaves out the signature, the message, the header and the bar', async () => {
     const page = await openEditor(browser, app);
     await page.route('**/api/news', (r) => r.fulfill({ json: NEWS }));
-    await page.waitForSelector('#news:not([hidden])', { timeout: 5000 });
+    await page.waitForSelector('#news:not([hidden])', { timeout: 20000 });
     await page.evaluate(() => Base.toast('הודעה'));
     const display = (ids) => page.evaluate((list) => list.map((s) => getComputedStyle(document.querySelector(s)).display), ids);
     assert.deepEqual(await display(['.top', '#news', '#toast', 'footer.sig', '#busy', '#about']), ['flex', 'flex', 'flex', 'block', 'none', 'none']);

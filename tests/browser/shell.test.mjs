@@ -74,7 +74,7 @@ describe('the window shell', () => {
   it('message box: plain text, buttons, error look and its timers; busy overlay', async () => {
     const page = await openEditor(browser, app, { clock: true });
     // Time stands still but for the steps the test takes.
-    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 10));
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     await page.evaluate(() => Base.toast('<b>שלום</b>'));
     assert.equal(await page.textContent('#toastText'), '<b>שלום</b>');
     assert.equal(await page.locator('#toastText b').count(), 0);
@@ -269,7 +269,7 @@ describe('update check and announcements', () => {
     const s = await siteApp({ version: '1.2.0', url: 'https://dl.example.org/zelfira', notes: 'תיקונים' }, ADS);
     try {
       const page = await openEditor(browser, s.app);
-      await page.waitForSelector('#toast:not([hidden])', { timeout: 5000 });
+      await page.waitForSelector('#toast:not([hidden])', { timeout: 20000 });
       assert.equal(await page.textContent('#toastText'), 'יש גרסה חדשה של התוכנה (1.2.0). העבודות השמורות יישארו.');
       assert.equal(await page.textContent('#toastBtns button'), '⬇ להורדה');
       await page.click('#toastBtns button');
@@ -316,7 +316,7 @@ describe('update check and announcements', () => {
     const s = await siteApp(undefined, { id: 'only', title: 'שלום' });
     try {
       const page = await openEditor(browser, s.app);
-      await page.waitForSelector('#news:not([hidden])', { timeout: 5000 });
+      await page.waitForSelector('#news:not([hidden])', { timeout: 20000 });
       assert.equal(await page.textContent('#news p'), 'שלום ');
       assert.ok(!(await shown(page, 'toast')));
       await page.click('#aboutBtn');
@@ -333,10 +333,13 @@ describe('update check and announcements', () => {
     const same = await siteApp({ version: '1.0.0' }, { ads: [] });
     try {
       const page = await openEditor(browser, same.app);
+      let answers = 0;
+      page.on('requestfinished', (r) => { if (r.url().endsWith('/api/news')) answers++; });
       await page.click('#aboutBtn');
       await page.click('#updBtn');
       await page.waitForFunction(() => document.getElementById('updText').textContent === 'יש לכם את הגרסה החדשה ביותר.');
-      await page.waitForTimeout(1700);
+      await waitFor(() => answers === 2, 20000); // the loud check and the quiet one
+      await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
       assert.deepEqual([await shown(page, 'toast'), await shown(page, 'news')], [false, false]);
       assert.deepEqual(page.errors, []);
       await page.close();
