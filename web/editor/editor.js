@@ -1,5 +1,6 @@
 // The editor window: the form of one quiz with its live preview, the draft,
-// the library, new quizzes, quick paste, saving and quiz files.
+// the library, new quizzes, quick paste, saving and quiz files, and the output
+// actions: playing, the game file, and the kit on paper, as PDF and as Word.
 import * as Base from "../shell/base.js";
 import { state } from "./state.js";
 import { begin, bindDraft } from "./draft.js";
@@ -12,6 +13,7 @@ import { bindLibrary } from "./library.js";
 import { bindNew } from "./newquiz.js";
 import { bindPaste } from "./paste.js";
 import { bindSave } from "./save.js";
+import { bindOutput } from "./output.js";
 import { load } from "./update.js";
 import { sample } from "./sample.js";
 
@@ -27,6 +29,7 @@ bindLibrary();
 bindNew();
 bindPaste();
 bindSave();
+bindOutput();
 bindDraft();
 Base.$("aboutBtn").addEventListener("click", () => Base.showAbout(false));
 
