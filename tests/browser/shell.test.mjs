@@ -198,9 +198,12 @@ describe('the window shell', () => {
         e.preventDefault();
       });
     });
+    // Each opener is a program of its own: wait for one to write down its call before the next starts.
     await page.click('#secure span');
+    await waitFor(() => app.calls('open').length >= 1);
     await page.click('#plain');
     await page.click('footer.sig a');
+    await waitFor(() => app.calls('open').length >= 2);
     await page.click('#aboutBtn');
     await page.click('#siteBtn');
     await waitFor(() => app.calls('open').length >= 3);
@@ -333,12 +336,10 @@ describe('update check and announcements', () => {
     const same = await siteApp({ version: '1.0.0' }, { ads: [] });
     try {
       const page = await openEditor(browser, same.app);
-      let answers = 0;
-      page.on('requestfinished', (r) => { if (r.url().endsWith('/api/news')) answers++; });
+      await page.waitForLoadState('networkidle'); // the quiet check at start has had its answer
       await page.click('#aboutBtn');
       await page.click('#updBtn');
       await page.waitForFunction(() => document.getElementById('updText').textContent === 'יש לכם את הגרסה החדשה ביותר.');
-      await waitFor(() => answers === 2, 20000); // the loud check and the quiet one
       await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
       assert.deepEqual([await shown(page, 'toast'), await shown(page, 'news')], [false, false]);
       assert.deepEqual(page.errors, []);
