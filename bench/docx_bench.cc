@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "docx.h"
-#include "docx_kit_sample.h"
+#include "kit_sample.h"
 #include "docx_test_util.h"
 
 namespace {

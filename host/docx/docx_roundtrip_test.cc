@@ -17,7 +17,7 @@
 #include <regex>
 #include <sstream>
 
-#include "docx_kit_sample.h"
+#include "kit_sample.h"
 #include "docx_test_util.h"
 
 namespace {
