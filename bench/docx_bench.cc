@@ -14,7 +14,7 @@
 
 #include "docx.h"
 #include "kit_sample.h"
-#include "docx_test_util.h"
+#include "pictures.h"
 
 namespace {
 

@@ -18,7 +18,8 @@
 #include <sstream>
 
 #include "kit_sample.h"
-#include "docx_test_util.h"
+#include "pictures.h"
+#include "xml_reader.h"
 
 namespace {
 

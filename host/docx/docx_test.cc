@@ -7,7 +7,9 @@
 #include <random>
 #include <regex>
 
-#include "docx_test_util.h"
+#include "pictures.h"
+#include "xml_reader.h"
+#include "zip_reader.h"
 
 namespace {
 

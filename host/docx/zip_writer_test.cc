@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "docx_test_util.h"
+#include "zip_reader.h"
 
 namespace {
 
