@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "activity.h"
+#include "chars.h"
 #include "http_server.h"
 #include "identity.h"
 #include "ids.h"
@@ -30,7 +31,6 @@ int fixedPort() {
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isVersionChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
-bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 // What the first `prefix`, a run of one or more `allowed` characters and a
 // closing quote hold between them, as a search for the pattern

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chars.h"
 #include "texts.h"
 
 namespace {
@@ -21,15 +22,6 @@ bool isKind(const nlohmann::json& v, FieldKind kind) {
 }
 
 }  // namespace
-
-bool equalFold(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 Result<std::string_view> decodeRaw(std::string_view body) {
     auto value = jsontext::firstValue(body);

@@ -47,6 +47,3 @@ Result<Record> decodeRecord(std::string_view body, std::initializer_list<FieldSp
 
 // The exact text of the body's first JSON value, of any kind.
 Result<std::string_view> decodeRaw(std::string_view body);
-
-// Letter-case-insensitive equality of ASCII keys.
-bool equalFold(std::string_view a, std::string_view b);

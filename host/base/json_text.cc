@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cstdio>
 
+#include "chars.h"
+#include "utf8.h"
+
 namespace jsontext {
 namespace {
 
@@ -53,22 +56,6 @@ size_t skipValue(std::string_view text, size_t i) {
     return j == i ? std::string_view::npos : j;
 }
 
-// Length of the valid UTF-8 sequence at s[i], or 0.
-size_t utf8Length(std::string_view s, size_t i) {
-    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    if (c < 0x80) return 1;
-    size_t n = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
-    if (n == 0 || c > 0xf4 || i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((b(i + k) & 0xc0) != 0x80) return 0;
-    if (c == 0xe0 && b(i + 1) < 0xa0) return 0;               // overlong
-    if (c == 0xed && b(i + 1) >= 0xa0) return 0;              // surrogate
-    if (c == 0xf0 && b(i + 1) < 0x90) return 0;               // overlong
-    if (c == 0xf4 && b(i + 1) >= 0x90) return 0;              // past U+10FFFF
-    return n;
-}
-
 void appendEscape(std::string& out, unsigned code) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "\\u%04x", code);
@@ -94,7 +81,7 @@ void writeString(std::string& out, std::string_view s) {
             ++i;
             continue;
         }
-        size_t n = utf8Length(s, i);
+        size_t n = utf8::validLength(s, i);
         if (n == 0) {
             out += "\\ufffd";
             ++i;
@@ -159,28 +146,17 @@ void writeValue(std::string& out, const Json& v) {
 }  // namespace
 
 std::string_view forParser(std::string_view text, std::string& scratch) {
-    auto hex4 = [&](size_t at) -> int {
-        if (at + 4 > text.size()) return -1;
-        int v = 0;
-        for (size_t k = at; k < at + 4; ++k) {
-            char c = text[k];
-            int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
-            if (d < 0) return -1;
-            v = v * 16 + d;
-        }
-        return v;
-    };
     bool copied = false;
     for (size_t i = text.find('\\'); i < text.size(); i = text.find('\\', i)) {
         if (i + 1 >= text.size() || text[i + 1] != 'u') {
             i += 2;  // an escape of one character, perhaps a backslash
             continue;
         }
-        int unit = hex4(i + 2);
+        int unit = hex4(text, i + 2);
         bool lone = false;
         if (unit >= 0xd800 && unit <= 0xdbff) {
             bool paired = i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' &&
-                          hex4(i + 8) >= 0xdc00 && hex4(i + 8) <= 0xdfff;
+                          hex4(text, i + 8) >= 0xdc00 && hex4(text, i + 8) <= 0xdfff;
             if (paired) {
                 i += 12;
                 continue;

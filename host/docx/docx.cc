@@ -8,7 +8,10 @@
 #include <limits>
 #include <optional>
 
+#include "chars.h"
+#include "dates.h"
 #include "identity.h"
+#include "utf8.h"
 #include "zip_writer.h"
 
 namespace {
@@ -20,17 +23,6 @@ using json = nlohmann::json;
 
 struct DecodeFailure {};
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The value under `key`: the exact key first, else the first key (in the
 // object's order) equal to it in ASCII letter case. Null counts as missing.
 const json* field(const json& object, std::string_view key) {
@@ -39,7 +31,7 @@ const json* field(const json& object, std::string_view key) {
         found = &*it;
     } else {
         for (auto it2 = object.begin(); it2 != object.end(); ++it2) {
-            if (equalsIgnoringAsciiCase(it2.key(), key)) {
+            if (equalFold(it2.key(), key)) {
                 found = &*it2;
                 break;
             }
@@ -202,28 +194,6 @@ void addProduct(std::string& out, std::int64_t v, std::int64_t factor) {
     out.append(digits.rbegin(), digits.rend());
 }
 
-constexpr std::string_view replacementChar = "\xEF\xBF\xBD";
-
-// The length of the valid UTF-8 sequence at s[i], or 0 when the byte there
-// does not start one.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    const std::size_t left = s.size() - i;
-    auto cont = [&](std::size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-        return k < left && byte(i + k) >= lo && byte(i + k) <= hi;
-    };
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-    if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;  // no surrogates
-    if (c >= 0xE1 && c <= 0xEF) return cont(1) && cont(2) ? 3 : 0;
-    if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-    if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-    return 0;
-}
-
 void addText(std::string& out, std::string_view s) {
     std::size_t plain = 0;  // start of the stretch that goes out unchanged
     std::size_t i = 0;
@@ -242,15 +212,15 @@ void addText(std::string& out, std::string_view s) {
                 default: ++i; continue;
             }
         } else if (c < 0x20) {
-            rep = c == '\t' ? "&#x9;" : c == '\n' ? "&#xA;" : c == '\r' ? "&#xD;" : replacementChar;
+            rep = c == '\t' ? "&#x9;" : c == '\n' ? "&#xA;" : c == '\r' ? "&#xD;" : utf8::replacement;
         } else {
-            len = utf8Length(s, i);
+            len = utf8::validLength(s, i);
             if (len == 0) {
                 len = 1;
-                rep = replacementChar;
+                rep = utf8::replacement;
             } else if (len == 3 && c == 0xEF && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
                        static_cast<unsigned char>(s[i + 2]) >= 0xBE) {
-                rep = replacementChar;  // U+FFFE and U+FFFF
+                rep = utf8::replacement;  // U+FFFE and U+FFFF
             } else {
                 i += len;
                 continue;
@@ -266,9 +236,8 @@ void addText(std::string& out, std::string_view s) {
 
 bool isHex6(std::string_view s) {
     if (s.size() != 6) return false;
-    for (char c : s) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-    }
+    for (char c : s)
+        if (hexDigit(c) < 0) return false;
     return true;
 }
 
@@ -459,20 +428,6 @@ void addPicRels(std::string& out, const DocxContext& ctx) {
     }
 }
 
-std::string utcStamp(std::chrono::system_clock::time_point now) {
-    using namespace std::chrono;
-    const auto secs = floor<seconds>(now);
-    const auto day = floor<days>(secs);
-    const year_month_day ymd{day};
-    const hh_mm_ss hms{secs - day};
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(ymd.year()),
-                                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                                static_cast<int>(hms.seconds().count()));
-    return std::string(buf, static_cast<std::size_t>(n));
-}
-
 std::string contentTypesXML() {
     std::string s(xmlDeclaration);
     add(s, "<Types xmlns=\"", nsTypes, "\">\n");
@@ -587,7 +542,7 @@ std::string coreXML(std::string_view title, std::chrono::system_clock::time_poin
     addText(s, title);
     s += "</dc:title><dc:creator>";
     addText(s, std::string(identity::displayName) + " \xC2\xB7 " + std::string(identity::makerName));
-    const std::string stamp = utcStamp(now);
+    const std::string stamp = rfc3339Text(utcTime(now));
     add(s, "</dc:creator>\n<dcterms:created xsi:type=\"dcterms:W3CDTF\">", stamp,
         "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">", stamp,
         "</dcterms:modified>\n</cp:coreProperties>");

@@ -17,6 +17,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "result.h"
+#include "texts.h"
 
 // One run of text, or one picture when `img` is not empty.
 struct DocRun {
@@ -110,6 +111,6 @@ Result<std::string> makeDocx(std::string_view title, std::string_view credit,
                              const std::vector<DocBlock>& blocks);
 
 // The error of a model that cannot be decoded (the invalid-data text of the API).
-inline constexpr std::string_view docDecodeError = "המידע שנשלח לא תקין";
+inline constexpr std::string_view docDecodeError = texts::invalidData;
 // The error of a Word file that cannot be made or written.
-inline constexpr std::string_view docxSaveError = "שמירת קובץ ה-Word לא הצליחה";
+inline constexpr std::string_view docxSaveError = texts::wordFailed;

@@ -1,16 +1,16 @@
 #include "news.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <optional>
 
 #include "body.h"
+#include "chars.h"
+#include "dates.h"
 #include "identity.h"
 #include "platform.h"
 #include "prefs.h"
@@ -142,52 +142,10 @@ bool isHttps(std::string_view address) { return address.size() >= 8 && address.s
 
 std::string today() {
     auto local = platform::localTime(std::time(nullptr));
-    if (!local) return {};
-    char buffer[32];
-    int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", local->year, local->month, local->day);
-    return std::string(buffer, static_cast<size_t>(n));
+    return local ? dateText(*local) : std::string();
 }
 
-// ---- Text helpers ----------------------------------------------------------
-
-bool isUnicodeSpace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
-           c == 0x3000;
-}
-
-// The code point of the UTF-8 sequence s[i, i+n), or U+FFFD when it is not one.
-char32_t codePoint(std::string_view s, size_t i, size_t n) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (n == 1) return c < 0x80 ? c : 0xfffd;
-    char32_t cp = c & (0x3f >> (n - 1));
-    for (size_t k = 1; k < n; ++k) {
-        unsigned char b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xc0) != 0x80) return 0xfffd;
-        cp = (cp << 6) | (b & 0x3f);
-    }
-    return cp;
-}
-
-size_t sequenceLength(unsigned char c) { return c < 0xc0 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4; }
-
-std::string trimSpace(std::string_view s) {
-    size_t begin = 0;
-    while (begin < s.size()) {
-        size_t n = std::min(sequenceLength(static_cast<unsigned char>(s[begin])), s.size() - begin);
-        if (!isUnicodeSpace(codePoint(s, begin, n))) break;
-        begin += n;
-    }
-    size_t end = s.size();
-    while (end > begin) {
-        size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xc0) == 0x80 && end - start < 4) --start;
-        if (sequenceLength(static_cast<unsigned char>(s[start])) != end - start) start = end - 1;
-        if (!isUnicodeSpace(codePoint(s, start, end - start))) break;
-        end = start;
-    }
-    return std::string(s.substr(begin, end - begin));
-}
+// ---- Numbers as announcement ids ---------------------------------------------
 
 // A double in the shortest decimal form that reads back as the same value,
 // written like printf's %g with that many digits: the exponent form when the
@@ -271,12 +229,12 @@ std::string idText(const Json& id) {
     switch (id.type()) {
         case Json::value_t::null:
         case Json::value_t::discarded: return {};
-        case Json::value_t::string: return trimSpace(id.get_ref<const std::string&>());
+        case Json::value_t::string: return std::string(trimSpace(id.get_ref<const std::string&>()));
         case Json::value_t::boolean: return id.get<bool>() ? "true" : "false";
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
         case Json::value_t::number_float: return shortestNumber(id.get<double>());
-        default: return trimSpace(jsontext::write(id));  // lists and objects: their compact JSON
+        default: return std::string(trimSpace(jsontext::write(id)));  // lists and objects: their compact JSON
     }
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dates.h"
 #include "result.h"
 
 namespace platform {
@@ -127,8 +128,7 @@ std::optional<std::uint64_t> fileSize(const std::string& path);
 
 // ---- Local time -------------------------------------------------------------
 
-struct LocalTime {
-    int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+struct LocalTime : CalendarTime {
     long offsetSeconds = 0;  // local time minus UTC
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "chars.h"
 #include "platform.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::string newID() { return randomHex<10>(); }
 bool isID(std::string_view id) {
     if (id.size() != 20) return false;
     for (char c : id)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+        if (!isLowerHex(c)) return false;
     return true;
 }
 

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "chars.h"
 #include "identity.h"
 #include "ids.h"
 #include "platform.h"
+#include "utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -13,27 +15,6 @@ namespace {
 std::string orTemp(std::string base) {
     if (base.empty()) base = platform::tempDir();
     return base + "/" + std::string(identity::appId);
-}
-
-// One code point of UTF-8 text: its value (or the lone byte when the text is
-// not valid there) and its length in bytes.
-std::pair<char32_t, size_t> decodeAt(std::string_view s, size_t i) {
-    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    size_t n = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 0;
-    if (n <= 1 || i + n > s.size()) return {c, 1};
-    char32_t cp = c & (0x3f >> (n - 1));
-    for (size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xc0) != 0x80) return {c, 1};
-        cp = (cp << 6) | (b(i + k) & 0x3f);
-    }
-    return {cp, n};
-}
-
-bool isUnicodeSpace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
-           c == 0x3000;
 }
 
 bool refusedInNames(char32_t c) {
@@ -84,7 +65,7 @@ std::string safeName(std::string_view name, std::string_view fallback) {
     std::string words;
     bool pendingBlank = false;
     for (size_t i = 0; i < name.size();) {
-        auto [cp, n] = decodeAt(name, i);
+        auto [cp, n] = utf8::decode(name, i);
         if (refusedInNames(cp) || isUnicodeSpace(cp)) {
             pendingBlank = true;
         } else {
@@ -99,7 +80,7 @@ std::string safeName(std::string_view name, std::string_view fallback) {
     // Step 5: at most 60 code points.
     size_t count = 0, i = 0;
     while (i < words.size() && count < 60) {
-        i += decodeAt(words, i).second;
+        i += utf8::decode(words, i).length;
         ++count;
     }
     words.resize(i);

@@ -1,10 +1,9 @@
 #include "prefs.h"
 
-#include <fstream>
-#include <sstream>
-
-#include "body.h"
+#include "chars.h"
 #include "folders.h"
+#include "json_text.h"
+#include "platform.h"
 
 namespace {
 
@@ -13,28 +12,19 @@ std::string prefsPath() { return configDir() + "/prefs.json"; }
 // Guards "prefs.json": every read, and every read-modify-write as a whole.
 std::mutex prefsLock;
 
-std::optional<std::string> readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(text).str();
-}
-
 }  // namespace
 
 std::unique_lock<std::mutex> lockPrefs() { return std::unique_lock(prefsLock); }
 
 Prefs loadPrefs() {
     Prefs prefs;
-    auto text = readWhole(prefsPath());
-    if (!text) return prefs;
+    auto file = platform::readFile(prefsPath());
+    if (!file) return prefs;
     // The whole file must be one JSON value (a byte-order mark is not JSON);
     // members are read in file order, repeated ones too, their keys matched
     // ignoring letter case, and a member of the wrong kind is skipped without
     // spoiling the others.
-    std::string_view whole = *text;
+    std::string_view whole = file->bytes;
     if (whole.starts_with("\xEF\xBB\xBF") || !jsontext::Json::accept(whole)) return prefs;
     auto object = jsontext::firstValue(whole);
     if (!object || object->front() != '{') return prefs;

@@ -79,6 +79,8 @@ inline bool xmlCharAllowed(std::uint32_t c) {
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// UTF-8 read and written apart from base/utf8.h on purpose: the tests check
+// the writer's output with it.
 inline void appendUtf8(std::string& out, std::uint32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));

@@ -125,8 +125,8 @@ std::optional<LocalTime> localTime(std::int64_t seconds) {
     time_t t = static_cast<time_t>(seconds);
     struct tm local{};
     if (!::localtime_r(&t, &local)) return std::nullopt;
-    return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                     local.tm_min,         local.tm_sec,    local.tm_gmtoff};
+    return LocalTime{{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec},
+                     local.tm_gmtoff};
 }
 
 }  // namespace platform
