@@ -9,6 +9,7 @@
 #include "news.h"
 #include "output.h"
 #include "pages.h"
+#include "pdf.h"
 #include "prefs.h"
 #include "session.h"
 #include "windows.h"

@@ -1,5 +1,5 @@
 // Output: quiz files, stand-alone games, game and kit windows on jobs, the
-// output folder, Word documents and PDF files.
+// output folder and Word documents. PDF files are in pdf.h.
 #pragma once
 
 #include <string>
@@ -7,7 +7,6 @@
 
 #include "answer.h"
 #include "http_server.h"
-#include "result.h"
 
 Answer apiItemFile(std::string_view body);
 Answer apiExport(std::string_view body);
@@ -15,12 +14,7 @@ Answer apiPlay(std::string_view body);
 Answer apiPrint(std::string_view body);
 Answer apiFolder();
 Answer apiDocx(std::string_view body);
-Answer apiPdf(std::string_view body);
 
 // The game ("/play") and kit ("/kit") pages of a job, or the 404 text.
 HttpReply playPage(const std::string& jobId);
 HttpReply kitPage(const std::string& jobId);
-
-// Prints the page at `address` to the PDF file `target` with the headless
-// browser.
-Status printPDF(const std::string& address, const std::string& target);

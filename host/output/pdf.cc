@@ -1,4 +1,5 @@
-// PDF files of the kit, printed by the headless browser.
+#include "pdf.h"
+
 #include <mutex>
 
 #include "activity.h"
@@ -6,7 +7,6 @@
 #include "folders.h"
 #include "identity.h"
 #include "jobs.h"
-#include "output.h"
 #include "platform.h"
 #include "session.h"
 #include "texts.h"
