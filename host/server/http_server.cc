@@ -1,3 +1,6 @@
+// The server on cpp-httplib, extended at its extension points (a thread per
+// connection, a connection stream of our own). Another HTTP library would
+// replace this file alone.
 #include "http_server.h"
 
 #include <httplib.h>
@@ -151,6 +154,23 @@ private:
     Clock::time_point headerDeadline_{};
 };
 
+// A request as the library parsed it; the body is read through `readBody`.
+class LibraryRequest final : public HttpRequest {
+public:
+    LibraryRequest(const httplib::Request& raw, std::function<std::optional<std::string>(size_t)> readBody)
+        : raw_(raw), readBody_(std::move(readBody)) {}
+
+    const std::string& method() const override { return otherMethod.empty() ? raw_.method : otherMethod; }
+    const std::string& path() const override { return raw_.path; }
+    std::string header(const std::string& name) const override { return raw_.get_header_value(name); }
+    std::string query(const std::string& name) const override { return raw_.get_param_value(name); }
+    std::optional<std::string> body(size_t limit) const override { return readBody_(limit); }
+
+private:
+    const httplib::Request& raw_;
+    std::function<std::optional<std::string>(size_t)> readBody_;
+};
+
 // One thread per connection, started as the connection is accepted.
 class ThreadPerConnection final : public httplib::TaskQueue {
 public:
@@ -192,15 +212,6 @@ private:
         return ok;
     }
 };
-
-HttpRequest::HttpRequest(const httplib::Request& raw, std::function<std::optional<std::string>(size_t)> readBody)
-    : raw_(raw), readBody_(std::move(readBody)) {}
-
-const std::string& HttpRequest::method() const { return otherMethod.empty() ? raw_.method : otherMethod; }
-const std::string& HttpRequest::path() const { return raw_.path; }
-std::string HttpRequest::header(const std::string& name) const { return raw_.get_header_value(name); }
-std::string HttpRequest::query(const std::string& name) const { return raw_.get_param_value(name); }
-std::optional<std::string> HttpRequest::body(size_t limit) const { return readBody_(limit); }
 
 HttpReply HttpReply::plainError(int status, std::string_view text) {
     HttpReply r;
@@ -291,7 +302,7 @@ void HttpServer::serve(RequestHandler handler) {
         bool hasBody = req.has_header("Transfer-Encoding") || (!length.empty() && length.find_first_not_of('0') != std::string::npos);
         if (readsBody && hasBody) return httplib::Server::HandlerResponse::Unhandled;
         if (hasBody) closeAfterReply = true;  // its body is left unread
-        HttpRequest request(req, [](size_t) { return std::optional<std::string>(std::string()); });
+        LibraryRequest request(req, [](size_t) { return std::optional<std::string>(std::string()); });
         deliver(impl->handler(request), res);
         return httplib::Server::HandlerResponse::Handled;
     });
@@ -300,7 +311,7 @@ void HttpServer::serve(RequestHandler handler) {
                              const httplib::ContentReader& reader) {
         bool consumed = false;
         std::optional<std::string> cached;
-        HttpRequest request(req, [&](size_t limit) {
+        LibraryRequest request(req, [&](size_t limit) {
             if (!consumed) {
                 consumed = true;
                 cached = readAll(reader, limit);
@@ -312,7 +323,7 @@ void HttpServer::serve(RequestHandler handler) {
         deliver(std::move(reply), res);
     };
     auto plain = [impl](const httplib::Request& req, httplib::Response& res) {
-        HttpRequest request(req, [&req](size_t limit) {
+        LibraryRequest request(req, [&req](size_t limit) {
             return req.body.size() > limit ? std::nullopt : std::optional<std::string>(req.body);
         });
         deliver(impl->handler(request), res);

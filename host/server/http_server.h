@@ -5,6 +5,7 @@
 // runs on the connection's thread and may be called from many threads at once.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,26 +16,18 @@
 
 #include "result.h"
 
-namespace httplib {
-struct Request;
-}
-
-// One request as the routes see it.
+// One request as the routes see it, made by the server for one call of the
+// handler. The HTTP library behind the server shows nowhere else.
 class HttpRequest {
 public:
-    HttpRequest(const httplib::Request& raw, std::function<std::optional<std::string>(size_t)> readBody);
-
-    const std::string& method() const;
-    const std::string& path() const;
-    std::string header(const std::string& name) const;  // empty when missing
-    std::string query(const std::string& name) const;   // first value, empty when missing
+    virtual ~HttpRequest() = default;
+    virtual const std::string& method() const = 0;
+    virtual const std::string& path() const = 0;
+    virtual std::string header(const std::string& name) const = 0;  // empty when missing
+    virtual std::string query(const std::string& name) const = 0;   // first value, empty when missing
     // The whole body, read on first call. Empty optional when the body is
     // longer than `limit` bytes or could not be read.
-    std::optional<std::string> body(size_t limit) const;
-
-private:
-    const httplib::Request& raw_;
-    std::function<std::optional<std::string>(size_t)> readBody_;
+    virtual std::optional<std::string> body(size_t limit) const = 0;
 };
 
 // One answer. `shared` lets a page held in memory go out without a copy.
