@@ -17,13 +17,13 @@
 namespace {
 
 Route api(std::string_view path, std::function<Answer()> op) {
-    return {path, Route::Kind::Api, [op = std::move(op)](const ApiRequest&) { return op(); }, {}};
+    return {path, Route::Kind::API, [op = std::move(op)](const APIRequest&) { return op(); }, {}};
 }
 
 // An operation that decodes the body. A body over the limit reads as empty,
 // which every operation refuses with its own decoding error.
 Route api(std::string_view path, Answer (*op)(std::string_view)) {
-    return {path, Route::Kind::Api, [op](const ApiRequest& request) {
+    return {path, Route::Kind::API, [op](const APIRequest& request) {
                 auto body = request.body();
                 return op(body ? std::string_view(*body) : std::string_view());
             }, {}};
@@ -43,8 +43,8 @@ RequestHandler handler(std::function<void()> quit) {
         return std::nullopt;
     };
     std::vector<Route> routes = {
-        page("/play", [](const HttpRequest& r) { return playPage(r.query("job")); }),
-        page("/kit", [](const HttpRequest& r) { return kitPage(r.query("job")); }),
+        page("/play", [](const HTTPRequest& r) { return playPage(r.query("job")); }),
+        page("/kit", [](const HTTPRequest& r) { return kitPage(r.query("job")); }),
         api("/api/ping", [] { return Answer(std::nullopt); }),
         api("/api/state", apiState),
         api("/api/accept", apiAccept),
@@ -57,20 +57,20 @@ RequestHandler handler(std::function<void()> quit) {
         api("/api/play", apiPlay),
         api("/api/export", apiExport),
         api("/api/print", apiPrint),
-        api("/api/pdf", apiPdf),
+        api("/api/pdf", apiPDF),
         api("/api/docx", apiDocx),
         api("/api/folder", apiFolder),
         api("/api/link", apiLink),
         api("/api/news", apiNews),
         api("/api/adseen", apiAdseen),
         api("/api/quit", quitLater),
-        plain("/gosite", [](const HttpRequest&) { openBrowser(siteHome()); return HttpReply::noContent(); }),
-        plain("/alive", [](const HttpRequest&) { return HttpReply::noContent(); }),
+        plain("/gosite", [](const HTTPRequest&) { openBrowser(siteHome()); return HTTPReply::noContent(); }),
+        plain("/alive", [](const HTTPRequest&) { return HTTPReply::noContent(); }),
     };
     // "/" is the editor, assembled once; every path no route takes is not found.
     auto editor = std::make_shared<const std::string>(fillPage(content::editorPage, std::nullopt, std::nullopt));
-    return guardedHandler(std::move(routes), [editor](const HttpRequest& request) {
+    return guardedHandler(std::move(routes), [editor](const HTTPRequest& request) {
         if (request.path() == "/") return pageReply(editor);
-        return HttpReply::plainError(404, "404 page not found");
+        return HTTPReply::plainError(404, "404 page not found");
     });
 }

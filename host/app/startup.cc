@@ -50,14 +50,14 @@ std::string firstCapture(std::string_view text, std::string_view prefix, bool (*
 }  // namespace
 
 RunningCopy running(const std::string& address) {
-    platform::HttpCall call;
+    platform::HTTPCall call;
     call.url = "http://" + address + "/";
     call.limit = std::chrono::seconds(3);
     call.maxBody = 8u << 20;
     auto answer = platform::http(call);
     RunningCopy copy;
     if (!answer) return copy;
-    if (firstCapture(answer->body, "data-app=\"", isLetter) != identity::appId) return copy;
+    if (firstCapture(answer->body, "data-app=\"", isLetter) != identity::appID) return copy;
     copy.ours = true;
     copy.version = firstCapture(answer->body, "data-version=\"", isVersionChar);
     copy.token = firstCapture(answer->body, "var TOKEN = \"", isLowerHex);
@@ -65,7 +65,7 @@ RunningCopy running(const std::string& address) {
 }
 
 void askToQuit(const std::string& address, const std::string& token) {
-    platform::HttpCall call;
+    platform::HTTPCall call;
     call.url = "http://" + address + "/api/quit";
     call.method = "POST";
     call.body = "{}";
@@ -76,7 +76,7 @@ void askToQuit(const std::string& address, const std::string& token) {
 
 void run() {
     setSessionToken(newToken());
-    HttpServer server;
+    HTTPServer server;
     int port = fixedPort();
     std::string address = "127.0.0.1:" + std::to_string(port);
     auto listening = server.listen(port);

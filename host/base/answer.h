@@ -7,4 +7,4 @@
 #include "json_text.h"
 #include "result.h"
 
-using Answer = Result<std::optional<jsontext::Json>>;
+using Answer = Result<std::optional<jsontext::JSON>>;

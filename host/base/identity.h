@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace identity {
-inline constexpr std::string_view appId = "VelmoraQuiz";  // letters only: the running copy is found by it
+inline constexpr std::string_view appID = "VelmoraQuiz";  // letters only: the running copy is found by it
 inline constexpr std::string_view siteSlug = "zelfira";
 inline constexpr std::string_view displayName = "Zelfira";
 inline constexpr std::string_view version = "1.0.0";

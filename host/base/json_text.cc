@@ -97,20 +97,20 @@ void writeString(std::string& out, std::string_view s) {
     out += '"';
 }
 
-void writeValue(std::string& out, const Json& v) {
+void writeValue(std::string& out, const JSON& v) {
     switch (v.type()) {
-        case Json::value_t::null: out += "null"; break;
-        case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
-        case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
-        case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
-        case Json::value_t::number_float: {
+        case JSON::value_t::null: out += "null"; break;
+        case JSON::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
+        case JSON::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
+        case JSON::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
+        case JSON::value_t::number_float: {
             char buf[32];
             auto r = std::to_chars(buf, buf + sizeof buf, v.get<double>());
             out.append(buf, r.ptr);
             break;
         }
-        case Json::value_t::string: writeString(out, v.get_ref<const std::string&>()); break;
-        case Json::value_t::array: {
+        case JSON::value_t::string: writeString(out, v.get_ref<const std::string&>()); break;
+        case JSON::value_t::array: {
             out += '[';
             bool first = true;
             for (const auto& item : v) {
@@ -121,7 +121,7 @@ void writeValue(std::string& out, const Json& v) {
             out += ']';
             break;
         }
-        case Json::value_t::object: {
+        case JSON::value_t::object: {
             out += '{';
             bool first = true;
             for (const auto& [key, item] : v.items()) {
@@ -134,12 +134,12 @@ void writeValue(std::string& out, const Json& v) {
             out += '}';
             break;
         }
-        case Json::value_t::binary: {
+        case JSON::value_t::binary: {
             const auto& bytes = v.get_binary();
             out += compact(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             break;
         }
-        case Json::value_t::discarded: out += "null"; break;
+        case JSON::value_t::discarded: out += "null"; break;
     }
 }
 
@@ -182,7 +182,7 @@ std::optional<std::string_view> firstValue(std::string_view text) {
     if (end == std::string_view::npos) return std::nullopt;
     std::string_view value = text.substr(start, end - start);
     std::string scratch;
-    if (!Json::accept(forParser(value, scratch))) return std::nullopt;
+    if (!JSON::accept(forParser(value, scratch))) return std::nullopt;
     return value;
 }
 
@@ -197,7 +197,7 @@ std::vector<std::pair<std::string, std::string_view>> members(std::string_view t
         if (i >= text.size() || text[i] != '"') break;
         size_t keyEnd = skipString(text, i);
         std::string scratch;
-        std::string key = Json::parse(forParser(text.substr(i, keyEnd - i), scratch)).get<std::string>();
+        std::string key = JSON::parse(forParser(text.substr(i, keyEnd - i), scratch)).get<std::string>();
         i = keyEnd;
         skipSpace();
         ++i;  // ":"
@@ -211,11 +211,11 @@ std::vector<std::pair<std::string, std::string_view>> members(std::string_view t
     return out;
 }
 
-Json raw(std::string_view jsonText) {
-    return Json::binary(std::vector<std::uint8_t>(jsonText.begin(), jsonText.end()), rawSubtype);
+JSON raw(std::string_view jsonText) {
+    return JSON::binary(std::vector<std::uint8_t>(jsonText.begin(), jsonText.end()), rawSubtype);
 }
 
-std::string write(const Json& value) {
+std::string write(const JSON& value) {
     std::string out;
     writeValue(out, value);
     return out;

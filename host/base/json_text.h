@@ -15,7 +15,7 @@ namespace jsontext {
 
 // Answers keep their members in the order they are put in: records in the
 // order of their fields; tables (maps) are put in sorted order of their keys.
-using Json = nlohmann::ordered_json;
+using JSON = nlohmann::ordered_json;
 
 // The exact text of the first JSON value in `text` (leading white space
 // skipped, anything after the value not looked at); empty when `text` does
@@ -35,16 +35,16 @@ std::vector<std::pair<std::string, std::string_view>> members(std::string_view o
 
 // A value that an answer carries as JSON text of its own (a stored quiz): the
 // writer puts it in compacted, not re-encoded.
-Json raw(std::string_view jsonText);
+JSON raw(std::string_view jsonText);
 
 // An answer's text: compact, members in their order, and inside
 // strings "<", ">", "&", U+2028 and U+2029 written as \u escapes. Text that is
 // not valid UTF-8 is written with U+FFFD in its place.
-std::string write(const Json& value);
+std::string write(const JSON& value);
 
 // Valid JSON text without white space between tokens and with the escapes of
 // `write` inside strings; every other byte stays as it was.
-std::string compact(std::string_view validJson);
+std::string compact(std::string_view validJSON);
 
 // JSON text that can stand inside a script element: every "<" becomes \u003c,
 // every U+2028 \u2028 and every U+2029 \u2029. The text is not parsed.

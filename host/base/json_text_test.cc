@@ -2,24 +2,24 @@
 
 #include <gtest/gtest.h>
 
-using jsontext::Json;
+using jsontext::JSON;
 
-TEST(JsonText, AnswersAreCompactInOrderAndEscaped) {
-    Json answer = {{"zeta", 1}, {"alpha", "a<b>&c"}, {"mid", {{"y", true}, {"x", nullptr}}}};
+TEST(JSONText, AnswersAreCompactInOrderAndEscaped) {
+    JSON answer = {{"zeta", 1}, {"alpha", "a<b>&c"}, {"mid", {{"y", true}, {"x", nullptr}}}};
     EXPECT_EQ(jsontext::write(answer),
               R"({"zeta":1,"alpha":"a\u003cb\u003e\u0026c","mid":{"y":true,"x":null}})");
-    EXPECT_EQ(jsontext::write(Json("line\nquote\"back\\tab\t\x01")), R"("line\nquote\"back\\tab\t\u0001")");
-    EXPECT_EQ(jsontext::write(Json("sep\u2028par\u2029")), R"("sep\u2028par\u2029")");
-    EXPECT_EQ(jsontext::write(Json("bad\xff")), R"("bad\ufffd")");
-    EXPECT_EQ(jsontext::write(Json("עברית")), "\"עברית\"");
+    EXPECT_EQ(jsontext::write(JSON("line\nquote\"back\\tab\t\x01")), R"("line\nquote\"back\\tab\t\u0001")");
+    EXPECT_EQ(jsontext::write(JSON("sep\u2028par\u2029")), R"("sep\u2028par\u2029")");
+    EXPECT_EQ(jsontext::write(JSON("bad\xff")), R"("bad\ufffd")");
+    EXPECT_EQ(jsontext::write(JSON("עברית")), "\"עברית\"");
 }
 
-TEST(JsonText, RawValuesAreEmbeddedCompactWithTheirOwnText) {
-    Json answer = {{"draft", jsontext::raw("{ \"n\" : 1.50, \"t\" : \"<a> b\" }")}, {"v", 1}};
+TEST(JSONText, RawValuesAreEmbeddedCompactWithTheirOwnText) {
+    JSON answer = {{"draft", jsontext::raw("{ \"n\" : 1.50, \"t\" : \"<a> b\" }")}, {"v", 1}};
     EXPECT_EQ(jsontext::write(answer), R"({"draft":{"n":1.50,"t":"\u003ca\u003e b"},"v":1})");
 }
 
-TEST(JsonText, FirstValueReadsOneValueAndIgnoresTheRest) {
+TEST(JSONText, FirstValueReadsOneValueAndIgnoresTheRest) {
     struct Case {
         std::string text;
         std::optional<std::string> expected;
@@ -56,7 +56,7 @@ TEST(JsonText, FirstValueReadsOneValueAndIgnoresTheRest) {
     }
 }
 
-TEST(JsonText, ForParserMendsOnlyLoneSurrogateEscapes) {
+TEST(JSONText, ForParserMendsOnlyLoneSurrogateEscapes) {
     std::string scratch;
     std::string_view whole = R"("pair \ud83d\ude00 ok")";
     EXPECT_EQ(jsontext::forParser(whole, scratch).data(), whole.data());  // nothing to mend: no copy
@@ -66,7 +66,7 @@ TEST(JsonText, ForParserMendsOnlyLoneSurrogateEscapes) {
     EXPECT_EQ(jsontext::forParser(R"(\u12)", scratch), R"(\u12)");
 }
 
-TEST(JsonText, MembersGiveTheExactTextOfEachValue) {
+TEST(JSONText, MembersGiveTheExactTextOfEachValue) {
     std::string text = R"({ "id" : "x\"y", "data" : {"b": [1 ,2], "s": "}"} , "n":  7.10 })";
     auto m = jsontext::members(text);
     ASSERT_EQ(m.size(), 3u);
@@ -78,12 +78,12 @@ TEST(JsonText, MembersGiveTheExactTextOfEachValue) {
     EXPECT_EQ(jsontext::members(R"({"\u0069d":1})")[0].first, "id");
 }
 
-TEST(JsonText, CompactKeepsNumbersAndEscapesButDropsSpace) {
+TEST(JSONText, CompactKeepsNumbersAndEscapesButDropsSpace) {
     EXPECT_EQ(jsontext::compact("{ \"a\" : [ 1.0 , 2e3 ],\n \"b\" : \"x y\\u0041 <&>\" }"),
               "{\"a\":[1.0,2e3],\"b\":\"x y\\u0041 \\u003c\\u0026\\u003e\"}");
 }
 
-TEST(JsonText, ScriptSafeTextCannotCloseAScriptOrBreakALine) {
+TEST(JSONText, ScriptSafeTextCannotCloseAScriptOrBreakALine) {
     EXPECT_EQ(jsontext::scriptSafe("{\"t\":\"</script>\u2028\u2029>&\"}"),
               "{\"t\":\"\\u003c/script>\\u2028\\u2029>&\"}");
 }

@@ -62,7 +62,7 @@ std::size_t count(const std::string& hay, std::string_view needle) {
 std::string reversed(std::string_view s) {
     std::vector<std::string_view> chars;
     for (std::size_t i = 0; i < s.size();) {
-        auto [c, n] = testutil::decodeUtf8(s, i);
+        auto [c, n] = testutil::decodeUTF8(s, i);
         if (n == 0) n = 1;
         chars.push_back(s.substr(i, n));
         i += n;
@@ -207,9 +207,9 @@ json layoutModel() {
 }
 
 json picturesModel() {
-    const std::string red = testutil::makePng(8, 8, [](int, int) { return 0xE00000u; });
-    const std::string green = testutil::makePng(4, 2, [](int, int) { return 0x00B000u; });
-    const std::string grey = testutil::makeJpeg();
+    const std::string red = testutil::makePNG(8, 8, [](int, int) { return 0xE00000u; });
+    const std::string green = testutil::makePNG(4, 2, [](int, int) { return 0x00B000u; });
+    const std::string grey = testutil::makeJPEG();
     json runs = {{{"text", str(he::diploma)}},
                  {{"img", testutil::pngAddress(red)}, {"w", 144}},
                  {{"img", "data:image/png;base64,!!not-base64!!"}},

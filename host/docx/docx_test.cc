@@ -14,18 +14,18 @@
 namespace {
 
 using nlohmann::json;
-using testutil::XmlNode;
+using testutil::XMLNode;
 
 constexpr std::string_view nsW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::string_view nsR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr std::string_view nsWp = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
 
 // Parses a body fragment inside a root that declares what document.xml's root declares.
-XmlNode fragment(const std::string& xml) {
-    auto node = testutil::parseXml("<root xmlns:w=\"" + std::string(nsW) + "\" xmlns:r=\"" + std::string(nsR) +
+XMLNode fragment(const std::string& xml) {
+    auto node = testutil::parseXML("<root xmlns:w=\"" + std::string(nsW) + "\" xmlns:r=\"" + std::string(nsR) +
                                    "\" xmlns:wp=\"" + std::string(nsWp) + "\">" + xml + "</root>");
     EXPECT_TRUE(node) << node.error() << "\n" << xml;
-    return node ? *node : XmlNode{};
+    return node ? *node : XMLNode{};
 }
 
 using Names = std::vector<std::string>;
@@ -52,7 +52,7 @@ DocBlock tableOf(std::vector<std::vector<DocCell>> rows) {
 // ---------------------------------------------------------------------------
 // Text escaping
 
-TEST(XmlText, EscapesMarkupAndReplacesWhatXmlCannotHold) {
+TEST(XMLText, EscapesMarkupAndReplacesWhatXMLCannotHold) {
     const std::string fffd = "\xEF\xBF\xBD";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", ""},
@@ -80,18 +80,18 @@ TEST(XmlText, EscapesMarkupAndReplacesWhatXmlCannotHold) {
     for (const auto& [in, want] : cases) EXPECT_EQ(xmlText(in), want) << testing::PrintToString(in);
 }
 
-TEST(XmlText, AnyBytesGiveValidCharacterData) {
+TEST(XMLText, AnyBytesGiveValidCharacterData) {
     std::mt19937 rng(7);
     for (int i = 0; i < 3000; ++i) {
         std::string s(rng() % 40, '\0');
         for (char& c : s) c = static_cast<char>(rng() % 4 == 0 ? rng() % 0x20 : rng() & 0xFF);
         const std::string out = xmlText(s);
-        ASSERT_TRUE(testutil::validUtf8(out)) << testing::PrintToString(s);
-        auto node = testutil::parseXml("<t>" + out + "</t>");
+        ASSERT_TRUE(testutil::validUTF8(out)) << testing::PrintToString(s);
+        auto node = testutil::parseXML("<t>" + out + "</t>");
         ASSERT_TRUE(node) << node.error() << " for " << testing::PrintToString(s);
         bool allowed = true;  // valid UTF-8 of characters XML allows
         for (std::size_t k = 0; allowed && k < s.size();) {
-            auto [c, n] = testutil::decodeUtf8(s, k);
+            auto [c, n] = testutil::decodeUTF8(s, k);
             allowed = n > 0 && testutil::xmlCharAllowed(c);
             k += n;
         }
@@ -143,18 +143,18 @@ TEST(RunXML, PropertiesAndSize) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DocxContext ctx;
-        const XmlNode root = fragment(runXML(ctx, c.defaultSize, c.run));
+        const XMLNode root = fragment(runXML(ctx, c.defaultSize, c.run));
         ASSERT_EQ(root.childNames(), Names{"w:r"});
-        const XmlNode& r = root.children[0];
-        const XmlNode* rPr = r.child("w:rPr");
+        const XMLNode& r = root.children[0];
+        const XMLNode* rPr = r.child("w:rPr");
         ASSERT_NE(rPr, nullptr);
         EXPECT_EQ(rPr->childNames(), c.props);
-        const XmlNode* fonts = rPr->child("w:rFonts");
+        const XMLNode* fonts = rPr->child("w:rFonts");
         EXPECT_EQ(fonts->attrNames(), (Names{"w:ascii", "w:hAnsi", "w:cs"}));
         for (const char* slot : {"w:ascii", "w:hAnsi", "w:cs"}) EXPECT_EQ(fonts->attrOr(slot), "Arial");
         EXPECT_EQ(rPr->child("w:sz")->attrOr("w:val"), c.size);
         EXPECT_EQ(rPr->child("w:szCs")->attrOr("w:val"), c.size);
-        const XmlNode* color = rPr->child("w:color");
+        const XMLNode* color = rPr->child("w:color");
         EXPECT_EQ(color ? color->attrOr("w:val") : "<none>", c.color);
         EXPECT_TRUE(ctx.pics.empty());
     }
@@ -179,7 +179,7 @@ TEST(RunXML, LinesBecomeBreaks) {
         SCOPED_TRACE(testing::PrintToString(c.text));
         DocxContext ctx;
         const std::string xml = runXML(ctx, 12, textRun(c.text));
-        const XmlNode root = fragment(xml);
+        const XMLNode root = fragment(xml);
         ASSERT_EQ(root.children.size(), 1u);
         Names names = root.children[0].childNames();
         ASSERT_FALSE(names.empty());
@@ -187,12 +187,12 @@ TEST(RunXML, LinesBecomeBreaks) {
         names.erase(names.begin());
         EXPECT_EQ(names, c.children);
         std::vector<std::string> lines;
-        for (const XmlNode* t : root.all("w:t")) {
+        for (const XMLNode* t : root.all("w:t")) {
             EXPECT_EQ(t->attrOr("xml:space"), "preserve");
             lines.push_back(t->text);
         }
         EXPECT_EQ(lines, c.lines);
-        for (const XmlNode* br : root.all("w:br")) EXPECT_TRUE(br->attrs.empty());
+        for (const XMLNode* br : root.all("w:br")) EXPECT_TRUE(br->attrs.empty());
     }
     DocxContext ctx;
     EXPECT_NE(runXML(ctx, 12, textRun("<&")).find(">&lt;&amp;</w:t>"), std::string::npos);
@@ -218,7 +218,7 @@ TEST(ParaXMLKeep, ExactForm) {
 TEST(ParaXMLKeep, AlignmentOnlyForExactlyCenter) {
     for (const char* align : {"", "Center", "CENTER", "centre", "right", "left", " center", "both"}) {
         DocxContext ctx;
-        const XmlNode root = fragment(paraXMLKeep(ctx, {textRun("x")}, "", align, 12, 6, false));
+        const XMLNode root = fragment(paraXMLKeep(ctx, {textRun("x")}, "", align, 12, 6, false));
         EXPECT_EQ(root.all("w:jc").size(), 0u) << align;
     }
 }
@@ -231,10 +231,10 @@ struct BlockExpect {
     bool centred;
 };
 
-BlockExpect describeParagraph(const XmlNode& p) {
-    const XmlNode* pPr = p.child("w:pPr");
-    const XmlNode* style = pPr->child("w:pStyle");
-    const XmlNode* sz = p.all("w:sz").empty() ? nullptr : p.all("w:sz")[0];
+BlockExpect describeParagraph(const XMLNode& p) {
+    const XMLNode* pPr = p.child("w:pPr");
+    const XMLNode* style = pPr->child("w:pStyle");
+    const XMLNode* sz = p.all("w:sz").empty() ? nullptr : p.all("w:sz")[0];
     EXPECT_EQ(pPr->child("w:spacing")->attrOr("w:before"), "0");
     EXPECT_NE(pPr->child("w:bidi"), nullptr);
     return {style ? style->attrOr("w:val") : "<none>", pPr->child("w:keepNext") != nullptr,
@@ -268,7 +268,7 @@ TEST(BlockXML, ParagraphsAndHeadings) {
         auto doc = decodeDoc(json{{"blocks", {c.block}}});
         ASSERT_TRUE(doc);
         DocxContext ctx;
-        const XmlNode root = fragment(blockXML(ctx, doc->blocks[0]));
+        const XMLNode root = fragment(blockXML(ctx, doc->blocks[0]));
         ASSERT_EQ(root.childNames(), Names{"w:p"});
         const BlockExpect got = describeParagraph(root.children[0]);
         EXPECT_EQ(got.style, c.want.style);
@@ -297,9 +297,9 @@ TEST(BlockXML, BreakAndUnknownTypes) {
 // ---------------------------------------------------------------------------
 // Tables
 
-std::vector<std::string> gridWidths(const XmlNode& tbl) {
+std::vector<std::string> gridWidths(const XMLNode& tbl) {
     std::vector<std::string> w;
-    for (const XmlNode* col : tbl.child("w:tblGrid")->kids("w:gridCol")) w.push_back(col->attrOr("w:w"));
+    for (const XMLNode* col : tbl.child("w:tblGrid")->kids("w:gridCol")) w.push_back(col->attrOr("w:w"));
     return w;
 }
 
@@ -326,12 +326,12 @@ TEST(TableXML, ColumnWidths) {
         DocBlock t = tableOf({row});
         t.widths = c.widths;
         DocxContext ctx;
-        const XmlNode root = fragment(tableXML(ctx, t));
+        const XMLNode root = fragment(tableXML(ctx, t));
         ASSERT_EQ(root.childNames(), (Names{"w:tbl", "w:p"}));
-        const XmlNode& tbl = root.children[0];
+        const XMLNode& tbl = root.children[0];
         EXPECT_EQ(gridWidths(tbl), c.want);
         std::vector<std::string> cellWidths;
-        for (const XmlNode* tcW : tbl.all("w:tcW")) {
+        for (const XMLNode* tcW : tbl.all("w:tcW")) {
             cellWidths.push_back(tcW->attrOr("w:w"));
             EXPECT_EQ(tcW->attrOr("w:type"), "dxa");
         }
@@ -345,11 +345,11 @@ TEST(TableXML, ShortRowsArePaddedWithEmptyCells) {
                           {textCell("c1"), textCell("c2"), textCell("c3")}});
     t.widths = {20, 30, 50};
     DocxContext ctx;
-    const XmlNode root = fragment(tableXML(ctx, t));
+    const XMLNode root = fragment(tableXML(ctx, t));
     const auto rows = root.children[0].kids("w:tr");
     ASSERT_EQ(rows.size(), 3u);
-    for (const XmlNode* tr : rows) EXPECT_EQ(tr->kids("w:tc").size(), 3u);
-    const XmlNode* missing = rows[1]->kids("w:tc")[2];
+    for (const XMLNode* tr : rows) EXPECT_EQ(tr->kids("w:tc").size(), 3u);
+    const XMLNode* missing = rows[1]->kids("w:tc")[2];
     EXPECT_EQ(missing->child("w:tcPr")->child("w:tcW")->attrOr("w:w"), "5100");
     ASSERT_EQ(missing->kids("w:p").size(), 1u);
     EXPECT_TRUE(missing->all("w:r").empty());
@@ -372,14 +372,14 @@ TEST(TableXML, TablePropertiesAndTrailingParagraph) {
         DocBlock t = tableOf({{textCell("x"), textCell("y")}});
         t.border = border;
         DocxContext ctx;
-        const XmlNode root = fragment(tableXML(ctx, t));
+        const XMLNode root = fragment(tableXML(ctx, t));
         ASSERT_EQ(root.childNames(), (Names{"w:tbl", "w:p"}));
-        const XmlNode& tbl = root.children[0];
+        const XMLNode& tbl = root.children[0];
         EXPECT_EQ(tbl.childNames(), (Names{"w:tblPr", "w:tblGrid", "w:tr"}));
-        const XmlNode* pr = tbl.child("w:tblPr");
+        const XMLNode* pr = tbl.child("w:tblPr");
         EXPECT_EQ(pr->childNames(), (Names{"w:bidiVisual", "w:tblW", "w:tblBorders", "w:tblLayout", "w:tblCellMar"}));
         EXPECT_EQ(pr->child("w:tblW")->attrs, (decltype(pr->attrs){{"w:w", "10200"}, {"w:type", "dxa"}}));
-        const XmlNode* borders = pr->child("w:tblBorders");
+        const XMLNode* borders = pr->child("w:tblBorders");
         EXPECT_EQ(borders->childNames(),
                   (Names{"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}));
         const std::string line = std::string(border) == "dashed" ? "dashed" : "single";
@@ -387,7 +387,7 @@ TEST(TableXML, TablePropertiesAndTrailingParagraph) {
             EXPECT_EQ(edge.attrs, (decltype(edge.attrs){
                                       {"w:val", line}, {"w:sz", "6"}, {"w:space", "0"}, {"w:color", "9A9A9A"}}));
         EXPECT_EQ(pr->child("w:tblLayout")->attrOr("w:type"), "fixed");
-        const XmlNode* mar = pr->child("w:tblCellMar");
+        const XMLNode* mar = pr->child("w:tblCellMar");
         EXPECT_EQ(mar->childNames(), (Names{"w:top", "w:left", "w:bottom", "w:right"}));
         std::vector<std::string> margins;
         for (const auto& m : mar->children) {
@@ -396,7 +396,7 @@ TEST(TableXML, TablePropertiesAndTrailingParagraph) {
         }
         EXPECT_EQ(margins, (std::vector<std::string>{"60", "100", "60", "100"}));
         // The empty paragraph behind the table: 4 pt after, nothing else.
-        const XmlNode& after = root.children[1];
+        const XMLNode& after = root.children[1];
         EXPECT_EQ(after.child("w:pPr")->childNames(), (Names{"w:bidi", "w:spacing"}));
         EXPECT_EQ(after.child("w:pPr")->child("w:spacing")->attrOr("w:after"), "80");
         EXPECT_EQ(after.childNames(), Names{"w:pPr"});
@@ -428,12 +428,12 @@ TEST(TableXML, RowAndCellFlags) {
         t.center = c.center;
         t.height = c.height;
         DocxContext ctx;
-        const XmlNode root = fragment(tableXML(ctx, t));
+        const XMLNode root = fragment(tableXML(ctx, t));
         const auto trs = root.children[0].kids("w:tr");
         ASSERT_EQ(trs.size(), 3u);
         for (std::size_t r = 0; r < trs.size(); ++r) {
             SCOPED_TRACE("row " + std::to_string(r));
-            const XmlNode* trPr = trs[r]->child("w:trPr");
+            const XMLNode* trPr = trs[r]->child("w:trPr");
             Names want = {"w:cantSplit"};
             if (c.head && r == 0) want.push_back("w:tblHeader");
             if (c.height > 0) want.push_back("w:trHeight");
@@ -445,7 +445,7 @@ TEST(TableXML, RowAndCellFlags) {
             const auto tcs = trs[r]->kids("w:tc");
             ASSERT_EQ(tcs.size(), 2u);
             for (std::size_t k = 0; k < tcs.size(); ++k) {
-                const XmlNode* tcPr = tcs[k]->child("w:tcPr");
+                const XMLNode* tcPr = tcs[k]->child("w:tcPr");
                 Names props = {"w:tcW"};
                 if (r == 0 && k == 0) props.push_back("w:shd");
                 if (c.center) props.push_back("w:vAlign");
@@ -455,7 +455,7 @@ TEST(TableXML, RowAndCellFlags) {
                 }
                 const auto paras = tcs[k]->kids("w:p");
                 ASSERT_FALSE(paras.empty());
-                for (const XmlNode* p : paras) {
+                for (const XMLNode* p : paras) {
                     const BlockExpect got = describeParagraph(*p);
                     EXPECT_EQ(got.style, "<none>");
                     EXPECT_EQ(got.keepNext, c.keep && r + 1 < trs.size());
@@ -467,7 +467,7 @@ TEST(TableXML, RowAndCellFlags) {
                 }
             }
         }
-        const XmlNode* shd = trs[0]->kids("w:tc")[0]->child("w:tcPr")->child("w:shd");
+        const XMLNode* shd = trs[0]->kids("w:tc")[0]->child("w:tcPr")->child("w:shd");
         EXPECT_EQ(shd->attrs, (decltype(shd->attrs){{"w:val", "clear"}, {"w:color", "auto"}, {"w:fill", "1a2B3c"}}));
         EXPECT_EQ(trs[1]->kids("w:tc")[0]->kids("w:p").size(), 2u);
         EXPECT_EQ(trs[1]->kids("w:tc")[1]->kids("w:p").size(), 1u);
@@ -481,7 +481,7 @@ TEST(TableXML, RowAndCellFlags) {
 // Pictures
 
 TEST(PicXML, AddressesThatAreUsedOrLeftOut) {
-    const std::string png = testutil::makePng(2, 2, [](int, int) { return 0xFF0000u; });
+    const std::string png = testutil::makePNG(2, 2, [](int, int) { return 0xFF0000u; });
     struct Case {
         const char* what;
         std::string img;
@@ -556,18 +556,18 @@ TEST(PicXML, Sizes) {
         r.img = testutil::pngAddress("x");
         r.w = c.w;
         r.h = c.h;
-        const XmlNode root = fragment(picXML(ctx, r));
+        const XMLNode root = fragment(picXML(ctx, r));
         const std::string cx = std::to_string(c.wantW * 12700), cy = std::to_string(c.wantH * 12700);
-        const XmlNode* extent = root.all("wp:extent").at(0);
+        const XMLNode* extent = root.all("wp:extent").at(0);
         EXPECT_EQ(extent->attrs, (decltype(extent->attrs){{"cx", cx}, {"cy", cy}}));
-        const XmlNode* ext = root.all("a:ext").at(0);
+        const XMLNode* ext = root.all("a:ext").at(0);
         EXPECT_EQ(ext->attrs, (decltype(ext->attrs){{"cx", cx}, {"cy", cy}}));
     }
 }
 
 TEST(PicXML, StructureAndNumbering) {
-    const std::string png = testutil::makePng(1, 1, [](int, int) { return 0u; });
-    const std::string jpeg = testutil::makeJpeg();
+    const std::string png = testutil::makePNG(1, 1, [](int, int) { return 0u; });
+    const std::string jpeg = testutil::makeJPEG();
     std::vector<DocRun> runs(5);
     runs[0].img = "data:image/png;base64,@@@@";  // undecodable: no number
     runs[1].img = testutil::pngAddress(png);
@@ -577,7 +577,7 @@ TEST(PicXML, StructureAndNumbering) {
     DocxContext ctx;
     std::string xml;
     for (const DocRun& r : runs) xml += runXML(ctx, 12, r);
-    const XmlNode root = fragment(xml);  // a: and pic: must be declared where they are used
+    const XMLNode root = fragment(xml);  // a: and pic: must be declared where they are used
 
     ASSERT_EQ(ctx.pics.size(), 2u);
     EXPECT_EQ(ctx.pics[0].ext, "png");
@@ -590,26 +590,26 @@ TEST(PicXML, StructureAndNumbering) {
     for (std::size_t i = 0; i < inlines.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         const std::string ext = i == 0 ? "png" : "jpg";
-        const XmlNode& in = *inlines[i];
+        const XMLNode& in = *inlines[i];
         EXPECT_EQ(in.attrs, (decltype(in.attrs){{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}}));
         EXPECT_EQ(in.childNames(), (Names{"wp:extent", "wp:docPr", "a:graphic"}));
         EXPECT_EQ(in.child("wp:docPr")->attrs, (decltype(in.attrs){{"id", n}, {"name", "Picture " + n}}));
-        const XmlNode* graphic = in.child("a:graphic");
+        const XMLNode* graphic = in.child("a:graphic");
         EXPECT_EQ(graphic->attrOr("xmlns:a"), "http://schemas.openxmlformats.org/drawingml/2006/main");
-        const XmlNode* data = graphic->child("a:graphicData");
+        const XMLNode* data = graphic->child("a:graphicData");
         EXPECT_EQ(data->attrOr("uri"), "http://schemas.openxmlformats.org/drawingml/2006/picture");
-        const XmlNode* pic = data->child("pic:pic");
+        const XMLNode* pic = data->child("pic:pic");
         ASSERT_NE(pic, nullptr);
         EXPECT_EQ(pic->attrOr("xmlns:pic"), "http://schemas.openxmlformats.org/drawingml/2006/picture");
         EXPECT_EQ(pic->childNames(), (Names{"pic:nvPicPr", "pic:blipFill", "pic:spPr"}));
-        const XmlNode* nv = pic->child("pic:nvPicPr");
+        const XMLNode* nv = pic->child("pic:nvPicPr");
         EXPECT_EQ(nv->childNames(), (Names{"pic:cNvPr", "pic:cNvPicPr"}));
         EXPECT_EQ(nv->child("pic:cNvPr")->attrs, (decltype(in.attrs){{"id", n}, {"name", "pic" + n + "." + ext}}));
-        const XmlNode* fill = pic->child("pic:blipFill");
+        const XMLNode* fill = pic->child("pic:blipFill");
         EXPECT_EQ(fill->childNames(), (Names{"a:blip", "a:stretch"}));
         EXPECT_EQ(fill->child("a:blip")->attrs, (decltype(in.attrs){{"r:embed", "img" + n}}));
         EXPECT_EQ(fill->child("a:stretch")->childNames(), Names{"a:fillRect"});
-        const XmlNode* sp = pic->child("pic:spPr");
+        const XMLNode* sp = pic->child("pic:spPr");
         EXPECT_EQ(sp->childNames(), (Names{"a:xfrm", "a:prstGeom"}));
         EXPECT_EQ(sp->child("a:xfrm")->childNames(), (Names{"a:off", "a:ext"}));
         EXPECT_EQ(sp->child("a:xfrm")->child("a:off")->attrs, (decltype(in.attrs){{"x", "0"}, {"y", "0"}}));
@@ -642,7 +642,7 @@ TEST(PicXML, NumberedInBodyOrderThroughTableCells) {
     xml += blockXML(ctx, t);
     xml += blockXML(ctx, p);
     std::vector<std::string> names;
-    for (const XmlNode* c : fragment(xml).all("pic:cNvPr")) names.push_back(c->attrOr("name"));
+    for (const XMLNode* c : fragment(xml).all("pic:cNvPr")) names.push_back(c->attrOr("name"));
     EXPECT_EQ(names, (std::vector<std::string>{"pic1.png", "pic2.jpg", "pic3.png", "pic4.png"}));
     ASSERT_EQ(ctx.pics.size(), 4u);
     EXPECT_EQ(ctx.pics[1].data, "jpeg");
@@ -841,7 +841,7 @@ const std::vector<std::string> xmlParts = {
 
 struct Package {
     std::vector<testutil::ZipEntryInfo> entries;
-    std::map<std::string, XmlNode> xml;
+    std::map<std::string, XMLNode> xml;
     const std::string& data(const std::string& name) const {
         for (const auto& e : entries)
             if (e.name == name) return e.data;
@@ -871,7 +871,7 @@ Package readPackage(const std::string& bytes) {
             EXPECT_EQ(e.name, xmlParts[i]);
             EXPECT_TRUE(e.data.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<"));
             EXPECT_FALSE(e.data.ends_with("\n"));
-            auto node = testutil::parseXml(e.data);
+            auto node = testutil::parseXML(e.data);
             EXPECT_TRUE(node) << node.error();
             if (node) p.xml[e.name] = std::move(*node);
         } else {
@@ -900,14 +900,14 @@ TEST(MakeDocx, EmptyDocument) {
     ASSERT_TRUE(bytes);
     const Package p = readPackage(*bytes);
     ASSERT_EQ(p.entries.size(), xmlParts.size());
-    const XmlNode& doc = p.xml.at("word/document.xml");
+    const XMLNode& doc = p.xml.at("word/document.xml");
     EXPECT_EQ(doc.name, "w:document");
     EXPECT_EQ(doc.attrs, (decltype(doc.attrs){{"xmlns:w", std::string(nsW)}, {"xmlns:r", std::string(nsR)},
                                                {"xmlns:wp", std::string(nsWp)}}));
     EXPECT_EQ(doc.childNames(), Names{"w:body"});
-    const XmlNode& body = doc.children[0];
+    const XMLNode& body = doc.children[0];
     EXPECT_EQ(body.childNames(), Names{"w:sectPr"});
-    const XmlNode& sect = body.children[0];
+    const XMLNode& sect = body.children[0];
     EXPECT_EQ(sect.childNames(), (Names{"w:footerReference", "w:pgSz", "w:pgMar", "w:bidi"}));
     EXPECT_EQ(sect.child("w:footerReference")->attrs,
               (decltype(doc.attrs){{"w:type", "default"}, {"r:id", "rFoot"}}));
@@ -963,18 +963,18 @@ TEST(MakeDocx, FixedParts) {
 
     // Styles: the root, four lines, the end.
     EXPECT_EQ(lines(p.data("word/styles.xml")).size(), 6u);
-    const XmlNode& styles = p.xml.at("word/styles.xml");
+    const XMLNode& styles = p.xml.at("word/styles.xml");
     EXPECT_EQ(styles.attrs, (decltype(styles.attrs){{"xmlns:w", std::string(nsW)}}));
     EXPECT_EQ(styles.childNames(), (Names{"w:docDefaults", "w:style", "w:style", "w:style"}));
-    const XmlNode& defaults = styles.children[0];
-    const XmlNode* rPr = defaults.child("w:rPrDefault")->child("w:rPr");
+    const XMLNode& defaults = styles.children[0];
+    const XMLNode* rPr = defaults.child("w:rPrDefault")->child("w:rPr");
     EXPECT_EQ(rPr->childNames(), (Names{"w:rFonts", "w:sz", "w:szCs", "w:lang"}));
     EXPECT_EQ(rPr->child("w:rFonts")->attrs,
               (decltype(styles.attrs){{"w:ascii", "Arial"}, {"w:hAnsi", "Arial"}, {"w:cs", "Arial"}}));
     EXPECT_EQ(rPr->child("w:sz")->attrOr("w:val"), "24");
     EXPECT_EQ(rPr->child("w:szCs")->attrOr("w:val"), "24");
     EXPECT_EQ(rPr->child("w:lang")->attrs, (decltype(styles.attrs){{"w:val", "he-IL"}, {"w:bidi", "he-IL"}}));
-    const XmlNode* pPr = defaults.child("w:pPrDefault")->child("w:pPr");
+    const XMLNode* pPr = defaults.child("w:pPrDefault")->child("w:pPr");
     EXPECT_EQ(pPr->childNames(), (Names{"w:bidi", "w:spacing"}));
     EXPECT_EQ(pPr->child("w:spacing")->attrs,
               (decltype(styles.attrs){{"w:after", "120"}, {"w:line", "276"}, {"w:lineRule", "auto"}}));
@@ -991,7 +991,7 @@ TEST(MakeDocx, FixedParts) {
          {"w:keepNext", "w:bidi", "w:spacing", "w:outlineLvl"}, "30"},
     };
     for (std::size_t i = 0; i < want.size(); ++i) {
-        const XmlNode& s = styles.children[i + 1];
+        const XMLNode& s = styles.children[i + 1];
         SCOPED_TRACE(want[i].id);
         EXPECT_EQ(s.attrOr("w:type"), "paragraph");
         EXPECT_EQ(s.attrOr("w:styleId"), want[i].id);
@@ -1016,11 +1016,11 @@ TEST(MakeDocx, FooterAndCoreProperties) {
     ASSERT_TRUE(bytes);
     const Package p = readPackage(*bytes);
 
-    const XmlNode& ftr = p.xml.at("word/footer1.xml");
+    const XMLNode& ftr = p.xml.at("word/footer1.xml");
     EXPECT_EQ(ftr.name, "w:ftr");
     EXPECT_EQ(ftr.attrs, (decltype(ftr.attrs){{"xmlns:w", std::string(nsW)}}));
     ASSERT_EQ(ftr.childNames(), Names{"w:p"});
-    const XmlNode& para = ftr.children[0];
+    const XMLNode& para = ftr.children[0];
     const BlockExpect got = describeParagraph(para);
     EXPECT_EQ(got.style, "<none>");
     EXPECT_FALSE(got.keepNext);
@@ -1044,13 +1044,13 @@ TEST(MakeDocx, FooterAndCoreProperties) {
                   "</cp:coreProperties>"}));
 }
 
-TEST(MakeDocx, CurrentTimeInUtc) {
+TEST(MakeDocx, CurrentTimeInUTC) {
     const auto before = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     auto bytes = makeDocx("", "", {});
     const auto after = std::chrono::system_clock::now();
     ASSERT_TRUE(bytes);
     const Package p = readPackage(*bytes);
-    const XmlNode& core = p.xml.at("docProps/core.xml");
+    const XMLNode& core = p.xml.at("docProps/core.xml");
     const std::string created = core.child("dcterms:created")->text;
     EXPECT_EQ(core.child("dcterms:modified")->text, created);
     std::smatch m;
@@ -1063,8 +1063,8 @@ TEST(MakeDocx, CurrentTimeInUtc) {
 }
 
 TEST(MakeDocx, PicturesBecomeMediaEntriesWithRelationships) {
-    const std::string png = testutil::makePng(3, 2, [](int x, int) { return x == 0 ? 0xFF0000u : 0x00FF00u; });
-    const std::string jpeg = testutil::makeJpeg();
+    const std::string png = testutil::makePNG(3, 2, [](int x, int) { return x == 0 ? 0xFF0000u : 0x00FF00u; });
+    const std::string jpeg = testutil::makeJPEG();
     DocRun gif;
     gif.img = "data:image/gif;base64,R0lGODlhAQABAAAAACw=";
     DocRun bad;
@@ -1091,10 +1091,10 @@ TEST(MakeDocx, PicturesBecomeMediaEntriesWithRelationships) {
 
     // Every r:embed and r:id of the body names a relationship whose target is an entry.
     std::map<std::string, std::string> targets;
-    for (const XmlNode* rel : p.xml.at("word/_rels/document.xml.rels").all("Relationship"))
+    for (const XMLNode* rel : p.xml.at("word/_rels/document.xml.rels").all("Relationship"))
         targets[rel->attrOr("Id")] = "word/" + rel->attrOr("Target");
     std::vector<std::string> ids;
-    for (const XmlNode* blip : p.xml.at("word/document.xml").all("a:blip")) ids.push_back(blip->attrOr("r:embed"));
+    for (const XMLNode* blip : p.xml.at("word/document.xml").all("a:blip")) ids.push_back(blip->attrOr("r:embed"));
     EXPECT_EQ(ids, (std::vector<std::string>{"img1", "img2"}));
     ids.push_back("rFoot");
     ids.push_back("rStyles");
@@ -1127,7 +1127,7 @@ TEST(MakeDocx, BodyIsTheBlocksInOrder) {
     auto bytes = makeDocx(doc->title, doc->credit, doc->blocks, fixedTime);
     ASSERT_TRUE(bytes);
     const Package p = readPackage(*bytes);
-    const XmlNode& body = p.xml.at("word/document.xml").children.at(0);
+    const XMLNode& body = p.xml.at("word/document.xml").children.at(0);
     EXPECT_EQ(body.childNames(), (Names{"w:p", "w:p", "w:p", "w:tbl", "w:p", "w:tbl", "w:p", "w:p", "w:sectPr"}));
     EXPECT_EQ(body.allText(), "onetwothreefourfive");
 }
@@ -1245,10 +1245,10 @@ void expectSoundPackage(const Doc& doc) {
     const std::size_t pics = p.entries.size() - xmlParts.size();
     EXPECT_EQ(p.xml.at("word/document.xml").all("a:blip").size(), pics);
     EXPECT_EQ(p.xml.at("word/_rels/document.xml.rels").all("Relationship").size(), pics + 2);
-    for (const XmlNode* tbl : p.xml.at("word/document.xml").all("w:tbl")) {
+    for (const XMLNode* tbl : p.xml.at("word/document.xml").all("w:tbl")) {
         const std::size_t g = tbl->child("w:tblGrid")->kids("w:gridCol").size();
         ASSERT_GT(g, 0u);
-        for (const XmlNode* tr : tbl->kids("w:tr")) EXPECT_EQ(tr->kids("w:tc").size(), g);
+        for (const XMLNode* tr : tbl->kids("w:tr")) EXPECT_EQ(tr->kids("w:tc").size(), g);
     }
 }
 

@@ -17,7 +17,7 @@
 #include "session.h"
 #include "texts.h"
 
-using jsontext::Json;
+using jsontext::JSON;
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr auto cacheLife = std::chrono::minutes(30);
 // redirects, body) has 8 seconds; only status 200 counts; the value must end
 // within the first MiB of the body, and whatever follows it is not looked at.
 Result<std::string> getJSON(const std::string& url) {
-    platform::HttpCall call;
+    platform::HTTPCall call;
     call.url = url;
     call.headers = {"Cache-Control: no-cache"};
     call.limit = std::chrono::milliseconds(8000);
@@ -49,7 +49,7 @@ Result<std::string> getJSON(const std::string& url) {
 
 // Members are taken in order, keys matched ignoring letter case; a text member
 // may be null (left empty) but of no other kind.
-bool readText(const Json& value, std::string& into) {
+bool readText(const JSON& value, std::string& into) {
     if (value.is_null()) return true;
     if (!value.is_string()) return false;
     into = value.get<std::string>();
@@ -61,7 +61,7 @@ struct VersionFile {
 };
 
 std::optional<VersionFile> readVersionFile(std::string_view text) {
-    Json doc = Json::parse(text, nullptr, false);
+    JSON doc = JSON::parse(text, nullptr, false);
     VersionFile file;
     if (doc.is_null()) return file;
     if (!doc.is_object()) return std::nullopt;
@@ -77,7 +77,7 @@ std::optional<VersionFile> readVersionFile(std::string_view text) {
 
 // An announcement as published.
 struct CentralAd {
-    Json id;  // any JSON value
+    JSON id;  // any JSON value
     std::string title, body, text, link, linkText, label, until;
 
     // Steps 1 and 2 of taking an announcement over: the id's text, body
@@ -94,7 +94,7 @@ struct CentralAd {
     }
 };
 
-std::optional<CentralAd> readAd(const Json& value) {
+std::optional<CentralAd> readAd(const JSON& value) {
     CentralAd ad;
     if (value.is_null()) return ad;
     if (!value.is_object()) return std::nullopt;
@@ -120,7 +120,7 @@ std::optional<CentralAd> readAd(const Json& value) {
 }
 
 // The object-with-list shape: {"ads": [...]}.
-std::optional<std::vector<CentralAd>> readAdList(const Json& doc) {
+std::optional<std::vector<CentralAd>> readAdList(const JSON& doc) {
     std::vector<CentralAd> ads;
     if (doc.is_null()) return ads;
     if (!doc.is_object()) return std::nullopt;
@@ -138,7 +138,7 @@ std::optional<std::vector<CentralAd>> readAdList(const Json& doc) {
     return ads;
 }
 
-bool isHttps(std::string_view address) { return address.size() >= 8 && address.starts_with("https://"); }
+bool isHTTPS(std::string_view address) { return address.size() >= 8 && address.starts_with("https://"); }
 
 std::string today() {
     auto local = platform::localTime(std::time(nullptr));
@@ -193,10 +193,10 @@ News fetchFromSite() {
     } else {
         news.latest = file->version;
         news.notes = file->notes;
-        news.url = isHttps(file->url) ? file->url : siteHome();
+        news.url = isHTTPS(file->url) ? file->url : siteHome();
         news.newer = newerThan(file->version, identity::version);
     }
-    if (auto ads = getJSON(base + "ads.json")) news.ads = announcementsFrom(*ads, today());
+    if (auto ads = getJSON(base + "ads.json")) news.ads = adsFrom(*ads, today());
     return news;
 }
 
@@ -225,21 +225,21 @@ bool newerThan(std::string_view a, std::string_view b) {
     return false;
 }
 
-std::string idText(const Json& id) {
+std::string idText(const JSON& id) {
     switch (id.type()) {
-        case Json::value_t::null:
-        case Json::value_t::discarded: return {};
-        case Json::value_t::string: return std::string(trimSpace(id.get_ref<const std::string&>()));
-        case Json::value_t::boolean: return id.get<bool>() ? "true" : "false";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return shortestNumber(id.get<double>());
+        case JSON::value_t::null:
+        case JSON::value_t::discarded: return {};
+        case JSON::value_t::string: return std::string(trimSpace(id.get_ref<const std::string&>()));
+        case JSON::value_t::boolean: return id.get<bool>() ? "true" : "false";
+        case JSON::value_t::number_integer:
+        case JSON::value_t::number_unsigned:
+        case JSON::value_t::number_float: return shortestNumber(id.get<double>());
         default: return std::string(trimSpace(jsontext::write(id)));  // lists and objects: their compact JSON
     }
 }
 
-std::vector<NewsAd> announcementsFrom(std::string_view json, std::string_view day) {
-    Json doc = Json::parse(json, nullptr, false);
+std::vector<NewsAd> adsFrom(std::string_view json, std::string_view day) {
+    JSON doc = JSON::parse(json, nullptr, false);
     if (doc.is_discarded()) return {};
     auto published = readAdList(doc);
     if (!published || published->empty()) {
@@ -253,16 +253,16 @@ std::vector<NewsAd> announcementsFrom(std::string_view json, std::string_view da
         if (ad.title.empty() && ad.text.empty()) continue;
         if (!ad.until.empty() && ad.until < day) continue;
         if (ad.id.empty()) ad.id = ad.title + "|" + ad.text;
-        if (!isHttps(ad.link)) ad.link.clear();
+        if (!isHTTPS(ad.link)) ad.link.clear();
         ads.push_back(std::move(ad));
     }
     return ads;
 }
 
-Json newsJson(const News& news) {
-    Json ads = Json::array();
+JSON newsJSON(const News& news) {
+    JSON ads = JSON::array();
     for (const auto& ad : news.ads) {
-        Json item = {{"id", ad.id}};
+        JSON item = {{"id", ad.id}};
         if (!ad.title.empty()) item["title"] = ad.title;
         item["text"] = ad.text;
         if (!ad.link.empty()) item["link"] = ad.link;
@@ -270,7 +270,7 @@ Json newsJson(const News& news) {
         if (!ad.until.empty()) item["until"] = ad.until;
         ads.push_back(std::move(item));
     }
-    Json out = {{"latest", news.latest}, {"url", news.url}};
+    JSON out = {{"latest", news.latest}, {"url", news.url}};
     if (!news.notes.empty()) out["notes"] = news.notes;
     out["newer"] = news.newer;
     out["ads"] = std::move(ads);
@@ -303,7 +303,7 @@ Answer apiNews() {
         auto it = prefs.seen.find(ad.id);
         return it != prefs.seen.end() && it->second;
     });
-    return newsJson(news);
+    return newsJSON(news);
 }
 
 Answer apiAdseen(std::string_view body) {

@@ -18,7 +18,7 @@ bool newerThan(std::string_view a, std::string_view b);
 // An announcement id's text: a string unchanged, a number in its shortest
 // form (exponent form from a million on), true/false, a fixed form for lists
 // and objects; white space trimmed; empty for null or missing.
-std::string idText(const jsontext::Json& id);
+std::string idText(const jsontext::JSON& id);
 
 // One announcement as the window gets it.
 struct NewsAd {
@@ -43,10 +43,10 @@ struct News {
 // The announcements in force on `today` (year-month-day, local time) in the
 // announcement file's JSON text, in file order: a list under `ads`, or else
 // one announcement; none when neither reads.
-std::vector<NewsAd> announcementsFrom(std::string_view json, std::string_view today);
+std::vector<NewsAd> adsFrom(std::string_view json, std::string_view today);
 
 // The record in the answer's key order, empty optional members left out.
-jsontext::Json newsJson(const News& news);
+jsontext::JSON newsJSON(const News& news);
 
 // Whether a record fetched at `fetchedAt` (none: never) still serves at
 // `now`: for less than 30 minutes.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-using jsontext::Json;
+using jsontext::JSON;
 
 TEST(NewerThan, ComparesThreeDottedNumbers) {
     struct Case {
@@ -22,7 +22,7 @@ TEST(NewerThan, ComparesThreeDottedNumbers) {
     for (const auto& c : cases) EXPECT_EQ(newerThan(c.a, c.b), c.newer) << c.a << " vs " << c.b;
 }
 
-TEST(IdText, GivesEachKindOfIdItsText) {
+TEST(IDText, GivesEachKindOfIDItsText) {
     struct Case {
         std::string json;
         std::string text;
@@ -52,7 +52,7 @@ TEST(IdText, GivesEachKindOfIdItsText) {
         {"[1, \"a\"]", "[1,\"a\"]"},
         {"{\"k\": [true]}", "{\"k\":[true]}"},
     };
-    for (const auto& c : cases) EXPECT_EQ(idText(Json::parse(c.json)), c.text) << c.json;
+    for (const auto& c : cases) EXPECT_EQ(idText(JSON::parse(c.json)), c.text) << c.json;
 }
 
 namespace {
@@ -60,7 +60,7 @@ namespace {
 // The announcements as "id|title|text|link|label|until" lines.
 std::vector<std::string> lines(std::string_view json, std::string_view today = "2025-03-01") {
     std::vector<std::string> out;
-    for (const auto& ad : announcementsFrom(json, today))
+    for (const auto& ad : adsFrom(json, today))
         out.push_back(ad.id + "|" + ad.title + "|" + ad.text + "|" + ad.link + "|" + ad.label + "|" + ad.until);
     return out;
 }
@@ -69,7 +69,7 @@ using Lines = std::vector<std::string>;
 
 }  // namespace
 
-TEST(Announcements, TakeOverTheFieldsTheWindowShows) {
+TEST(Ads, TakeOverTheFieldsTheWindowShows) {
     EXPECT_EQ(lines(R"({"ads":[{"id":" x ","title":"T","body":"B","text":"X","linkText":"more",
                         "label":"L","link":"https://a.example/p","until":"2025-03-09"}]})"),
               Lines{"x|T|B|https://a.example/p|more|2025-03-09"});
@@ -81,7 +81,7 @@ TEST(Announcements, TakeOverTheFieldsTheWindowShows) {
     EXPECT_EQ(lines(R"({"ADS":[{"ID":"i","Title":"T","LINKTEXT":"go"}]})"), Lines{"i|T|||go|"});
 }
 
-TEST(Announcements, DropWhatIsEmptyOrPastAndLinksThatAreNotHttps) {
+TEST(Ads, DropWhatIsEmptyOrPastAndLinksThatAreNotHTTPS) {
     // "https://" alone is long enough to be kept.
     EXPECT_EQ(lines(R"({"ads":[{"id":"a","title":"on","until":"2025-03-01"},
                                 {"id":"b","title":"gone","until":"2025-02-28"},
@@ -94,7 +94,7 @@ TEST(Announcements, DropWhatIsEmptyOrPastAndLinksThatAreNotHttps) {
                      "g|next year||||2026-01-01"}));
 }
 
-TEST(Announcements, ReadEitherShapeAndNothingElse) {
+TEST(Ads, ReadEitherShapeAndNothingElse) {
     struct Case {
         std::string json;
         Lines ads;
@@ -117,9 +117,9 @@ TEST(Announcements, ReadEitherShapeAndNothingElse) {
     for (const auto& c : cases) EXPECT_EQ(lines(c.json), c.ads) << c.json;
 }
 
-TEST(NewsJson, KeepsTheRecordsKeyOrderAndLeavesOutEmptyMembers) {
+TEST(NewsJSON, KeepsTheRecordsKeyOrderAndLeavesOutEmptyMembers) {
     News bare;
-    EXPECT_EQ(jsontext::write(newsJson(bare)), R"({"latest":"","url":"","newer":false,"ads":[]})");
+    EXPECT_EQ(jsontext::write(newsJSON(bare)), R"({"latest":"","url":"","newer":false,"ads":[]})");
     News full;
     full.latest = "1.2.0";
     full.url = "https://a.example/";
@@ -127,7 +127,7 @@ TEST(NewsJson, KeepsTheRecordsKeyOrderAndLeavesOutEmptyMembers) {
     full.newer = true;
     full.error = true;
     full.ads = {NewsAd{"i", "", "", "", "", ""}, NewsAd{"j", "T", "X", "https://l.example/", "go", "2025-01-01"}};
-    EXPECT_EQ(jsontext::write(newsJson(full)),
+    EXPECT_EQ(jsontext::write(newsJSON(full)),
               R"({"latest":"1.2.0","url":"https://a.example/","notes":"n","newer":true,"ads":[{"id":"i","text":""},)"
               R"({"id":"j","title":"T","text":"X","link":"https://l.example/","label":"go","until":"2025-01-01"}],)"
               R"("error":true})");

@@ -22,11 +22,11 @@ std::optional<std::string> rawData(const Record& record) {
     return std::string(*raw);
 }
 
-jsontext::Json pathAnswer(const std::string& path) { return jsontext::Json{{"path", path}}; }
+jsontext::JSON pathAnswer(const std::string& path) { return jsontext::JSON{{"path", path}}; }
 
-HttpReply jobPage(std::string_view page, const std::string& jobId) {
-    auto job = getJob(jobId);
-    if (!job) return HttpReply::plainError(404, texts::windowGone);
+HTTPReply jobPage(std::string_view page, const std::string& jobID) {
+    auto job = getJob(jobID);
+    if (!job) return HTTPReply::plainError(404, texts::windowGone);
     auto filled = std::make_shared<const std::string>(
         fillPage(page, job->data ? std::optional<std::string_view>(*job->data) : std::nullopt, job->parts));
     return pageReply(std::move(filled));
@@ -89,5 +89,5 @@ Answer apiDocx(std::string_view body) {
     return pathAnswer(path);
 }
 
-HttpReply playPage(const std::string& jobId) { return jobPage(content::gamePage, jobId); }
-HttpReply kitPage(const std::string& jobId) { return jobPage(content::kitPage, jobId); }
+HTTPReply playPage(const std::string& jobID) { return jobPage(content::gamePage, jobID); }
+HTTPReply kitPage(const std::string& jobID) { return jobPage(content::kitPage, jobID); }

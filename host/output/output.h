@@ -16,5 +16,5 @@ Answer apiFolder();
 Answer apiDocx(std::string_view body);
 
 // The game ("/play") and kit ("/kit") pages of a job, or the 404 text.
-HttpReply playPage(const std::string& jobId);
-HttpReply kitPage(const std::string& jobId);
+HTTPReply playPage(const std::string& jobID);
+HTTPReply kitPage(const std::string& jobID);

@@ -36,7 +36,7 @@ Status printPDF(const std::string& address, const std::string& target) {
     return platform::renameFile(temp, target);
 }
 
-Answer apiPdf(std::string_view body) {
+Answer apiPDF(std::string_view body) {
     auto record = decodeRecord(body, {{"name", FieldKind::Text}, {"data", FieldKind::Raw}, {"parts", FieldKind::TextList}});
     if (!record) return std::unexpected(record.error());
     BusyHold holdBusy;
@@ -50,5 +50,5 @@ Answer apiPdf(std::string_view body) {
             return std::unexpected(printed.error());
     }
     openFile(path);
-    return jsontext::Json{{"path", path}};
+    return jsontext::JSON{{"path", path}};
 }

@@ -13,4 +13,4 @@
 Status printPDF(const std::string& address, const std::string& target);
 
 // "/api/pdf": the kit of the quiz in the body as a PDF file in the output folder.
-Answer apiPdf(std::string_view body);
+Answer apiPDF(std::string_view body);

@@ -57,12 +57,12 @@ void messageBox(std::string_view caption, std::string_view text);
 // Bytes from the system's cryptographic random source.
 void randomBytes(std::span<std::uint8_t> out);
 
-struct HttpAnswer {
+struct HTTPAnswer {
     long status = 0;
     std::string body;  // at most the requested number of bytes
 };
 
-struct HttpCall {
+struct HTTPCall {
     std::string url;
     std::string method = "GET";
     std::string body;
@@ -75,7 +75,7 @@ struct HttpCall {
 
 // One HTTP or HTTPS exchange. An error when no answer came; an answer whose
 // body stopped early (limit, broken connection) keeps what arrived.
-Result<HttpAnswer> http(const HttpCall& call);
+Result<HTTPAnswer> http(const HTTPCall& call);
 
 // ---- The process ------------------------------------------------------------
 

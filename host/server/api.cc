@@ -7,19 +7,19 @@
 #include "session.h"
 #include "texts.h"
 
-Result<std::string> ApiRequest::body() const {
+Result<std::string> APIRequest::body() const {
     auto text = http_.body(bodyLimit);
     if (!text) return fail(std::string(texts::invalidData));
     return std::move(*text);
 }
 
-HttpReply apiReply(const Answer& answer) {
-    HttpReply r;
+HTTPReply apiReply(const Answer& answer) {
+    HTTPReply r;
     r.contentType = "application/json; charset=utf-8";
     r.headers = {{"Cache-Control", "no-store"}};
     if (!answer) {
         r.status = 400;
-        r.body = jsontext::write(jsontext::Json{{"error", answer.error().text}});
+        r.body = jsontext::write(jsontext::JSON{{"error", answer.error().text}});
     } else if (answer->has_value()) {
         r.body = jsontext::write(**answer);
     } else {
@@ -31,10 +31,10 @@ HttpReply apiReply(const Answer& answer) {
 
 namespace {
 
-HttpReply runApi(const ApiOperation& operation, const HttpRequest& request) {
-    if (!sameSecret(request.header("X-Token"), sessionToken())) return HttpReply::plainError(403, "forbidden");
-    if (request.method() != "POST" && request.method() != "GET") return HttpReply::plainError(405, "method");
-    return apiReply(operation(ApiRequest(request)));
+HTTPReply runAPI(const APIOperation& operation, const HTTPRequest& request) {
+    if (!sameSecret(request.header("X-Token"), sessionToken())) return HTTPReply::plainError(403, "forbidden");
+    if (request.method() != "POST" && request.method() != "GET") return HTTPReply::plainError(405, "method");
+    return apiReply(operation(APIRequest(request)));
 }
 
 }  // namespace
@@ -42,12 +42,12 @@ HttpReply runApi(const ApiOperation& operation, const HttpRequest& request) {
 RequestHandler guardedHandler(std::vector<Route> routes, PageOperation other) {
     auto table = std::make_shared<std::unordered_map<std::string_view, Route>>();
     for (auto& route : routes) table->emplace(route.path, std::move(route));
-    return [table, other = std::move(other)](const HttpRequest& request) {
-        if (request.header("Host") != listeningAddress()) return HttpReply::plainError(403, "forbidden");
+    return [table, other = std::move(other)](const HTTPRequest& request) {
+        if (request.header("Host") != listeningAddress()) return HTTPReply::plainError(403, "forbidden");
         seen();
         auto it = table->find(request.path());
         if (it == table->end()) return other(request);
         const Route& route = it->second;
-        return route.kind == Route::Kind::Api ? runApi(route.api, request) : route.page(request);
+        return route.kind == Route::Kind::API ? runAPI(route.api, request) : route.page(request);
     };
 }

@@ -14,25 +14,25 @@
 inline constexpr size_t bodyLimit = 40u << 20;  // 41,943,040 bytes
 
 // One API request as its operation sees it.
-class ApiRequest {
+class APIRequest {
 public:
-    explicit ApiRequest(const HttpRequest& http) : http_(http) {}
+    explicit APIRequest(const HTTPRequest& http) : http_(http) {}
     // The body, at most 40 MiB; the invalid-data error when it is longer or
     // cannot be read.
     Result<std::string> body() const;
 
 private:
-    const HttpRequest& http_;
+    const HTTPRequest& http_;
 };
 
-using ApiOperation = std::function<Answer(const ApiRequest&)>;
-using PageOperation = std::function<HttpReply(const HttpRequest&)>;
+using APIOperation = std::function<Answer(const APIRequest&)>;
+using PageOperation = std::function<HTTPReply(const HTTPRequest&)>;
 
 struct Route {
-    enum class Kind { Page, Api, Plain };
+    enum class Kind { Page, API, Plain };
     std::string_view path;
     Kind kind;
-    ApiOperation api;    // Kind::Api
+    APIOperation api;    // Kind::API
     PageOperation page;  // Kind::Page and Kind::Plain
 };
 
@@ -41,4 +41,4 @@ struct Route {
 RequestHandler guardedHandler(std::vector<Route> routes, PageOperation other);
 
 // The JSON answer of an operation's outcome.
-HttpReply apiReply(const Answer& answer);
+HTTPReply apiReply(const Answer& answer);

@@ -155,7 +155,7 @@ private:
 };
 
 // A request as the library parsed it; the body is read through `readBody`.
-class LibraryRequest final : public HttpRequest {
+class LibraryRequest final : public HTTPRequest {
 public:
     LibraryRequest(const httplib::Request& raw, std::function<std::optional<std::string>(size_t)> readBody)
         : raw_(raw), readBody_(std::move(readBody)) {}
@@ -180,7 +180,7 @@ public:
 
 }  // namespace
 
-class HttpServer::Impl final : public httplib::Server {
+class HTTPServer::Impl final : public httplib::Server {
 public:
     Impl() {
         new_task_queue = [] { return new ThreadPerConnection; };
@@ -213,8 +213,8 @@ private:
     }
 };
 
-HttpReply HttpReply::plainError(int status, std::string_view text) {
-    HttpReply r;
+HTTPReply HTTPReply::plainError(int status, std::string_view text) {
+    HTTPReply r;
     r.status = status;
     r.contentType = "text/plain; charset=utf-8";
     r.headers.emplace_back("X-Content-Type-Options", "nosniff");
@@ -223,8 +223,8 @@ HttpReply HttpReply::plainError(int status, std::string_view text) {
     return r;
 }
 
-HttpReply HttpReply::noContent() {
-    HttpReply r;
+HTTPReply HTTPReply::noContent() {
+    HTTPReply r;
     r.status = 204;
     return r;
 }
@@ -233,7 +233,7 @@ namespace {
 
 // Fills the library's response from ours. Bodies go out through a content
 // provider: written straight from our memory, never re-encoded.
-void deliver(HttpReply reply, httplib::Response& res) {
+void deliver(HTTPReply reply, httplib::Response& res) {
     answeredByUs = true;
     res.status = reply.status;
     for (auto& [name, value] : reply.headers) res.set_header(name, value);
@@ -268,10 +268,10 @@ std::optional<std::string> readAll(const httplib::ContentReader& reader, size_t 
 
 }  // namespace
 
-HttpServer::HttpServer() : impl_(std::make_unique<Impl>()) {}
-HttpServer::~HttpServer() = default;
+HTTPServer::HTTPServer() : impl_(std::make_unique<Impl>()) {}
+HTTPServer::~HTTPServer() = default;
 
-Result<int> HttpServer::listen(int port) {
+Result<int> HTTPServer::listen(int port) {
     if (port == 0) {
         int got = impl_->bind_to_any_port("127.0.0.1");
         if (got <= 0) return fail("listen failed");
@@ -283,7 +283,7 @@ Result<int> HttpServer::listen(int port) {
     return port;
 }
 
-void HttpServer::serve(RequestHandler handler) {
+void HTTPServer::serve(RequestHandler handler) {
     impl_->handler = std::move(handler);
     Impl* impl = impl_.get();
 
@@ -296,7 +296,7 @@ void HttpServer::serve(RequestHandler handler) {
         std::string length = req.get_header_value("Content-Length");
         if (!length.empty() && length.find_first_not_of("0123456789") != std::string::npos) {
             closeAfterReply = true;
-            deliver(HttpReply::plainError(400, "bad request"), res);
+            deliver(HTTPReply::plainError(400, "bad request"), res);
             return httplib::Server::HandlerResponse::Handled;
         }
         bool hasBody = req.has_header("Transfer-Encoding") || (!length.empty() && length.find_first_not_of('0') != std::string::npos);
@@ -318,7 +318,7 @@ void HttpServer::serve(RequestHandler handler) {
             }
             return cached;
         });
-        HttpReply reply = impl->handler(request);
+        HTTPReply reply = impl->handler(request);
         if (!consumed) closeAfterReply = true;  // the unread body would be taken for the next request
         deliver(std::move(reply), res);
     };

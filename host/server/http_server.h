@@ -18,9 +18,9 @@
 
 // One request as the routes see it, made by the server for one call of the
 // handler. The HTTP library behind the server shows nowhere else.
-class HttpRequest {
+class HTTPRequest {
 public:
-    virtual ~HttpRequest() = default;
+    virtual ~HTTPRequest() = default;
     virtual const std::string& method() const = 0;
     virtual const std::string& path() const = 0;
     virtual std::string header(const std::string& name) const = 0;  // empty when missing
@@ -31,25 +31,25 @@ public:
 };
 
 // One answer. `shared` lets a page held in memory go out without a copy.
-struct HttpReply {
+struct HTTPReply {
     int status = 200;
     std::string contentType;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     std::shared_ptr<const std::string> shared;
 
-    static HttpReply plainError(int status, std::string_view text);
-    static HttpReply noContent();
+    static HTTPReply plainError(int status, std::string_view text);
+    static HTTPReply noContent();
 };
 
-using RequestHandler = std::function<HttpReply(const HttpRequest&)>;
+using RequestHandler = std::function<HTTPReply(const HTTPRequest&)>;
 
-class HttpServer {
+class HTTPServer {
 public:
-    HttpServer();
-    ~HttpServer();
-    HttpServer(const HttpServer&) = delete;
-    HttpServer& operator=(const HttpServer&) = delete;
+    HTTPServer();
+    ~HTTPServer();
+    HTTPServer(const HTTPServer&) = delete;
+    HTTPServer& operator=(const HTTPServer&) = delete;
 
     // Takes the port on 127.0.0.1 (0: any free port). Gives the port taken.
     Result<int> listen(int port);

@@ -57,11 +57,11 @@ std::string pngDataAddress(std::string_view png) {
 
 std::string fillPage(std::string_view page, std::optional<std::string_view> data,
                      const std::optional<std::vector<std::string>>& parts) {
-    std::string partsJson = "null";
+    std::string partsJSON = "null";
     if (parts) {
-        jsontext::Json list = jsontext::Json::array();
+        jsontext::JSON list = jsontext::JSON::array();
         for (const auto& p : *parts) list.push_back(p);
-        partsJson = jsontext::write(list);
+        partsJSON = jsontext::write(list);
     }
     std::string stage1 = replaceAll(page, {{"__BASEHTML__", content::baseHtml},
                                            {"__BASECSS__", content::baseCss},
@@ -71,19 +71,19 @@ std::string fillPage(std::string_view page, std::optional<std::string_view> data
     static const std::string emblem = pngDataAddress(content::emblemPng);
     static const std::string logo = pngDataAddress(content::logoPng);
     std::string dataText = jsontext::scriptSafe(data ? *data : std::string_view("null"));
-    std::string partsText = jsontext::scriptSafe(partsJson);
+    std::string partsText = jsontext::scriptSafe(partsJSON);
     return replaceAll(stage2, {{"__TOKEN__", sessionToken()},
                                {"__EMBLEM__", emblem},
                                {"__LOGO__", logo},
                                {"__TITLE__", identity::displayName},
                                {"__VERSION__", identity::version},
-                               {"__APPID__", identity::appId},
+                               {"__APPID__", identity::appID},
                                {"__DATA__", dataText},
                                {"__PARTS__", partsText}});
 }
 
-HttpReply pageReply(std::shared_ptr<const std::string> page) {
-    HttpReply r;
+HTTPReply pageReply(std::shared_ptr<const std::string> page) {
+    HTTPReply r;
     r.contentType = "text/html; charset=utf-8";
     r.headers = {{"Cache-Control", "no-store"}, {"X-Frame-Options", "DENY"}};
     r.shared = std::move(page);

@@ -24,4 +24,4 @@ std::string fillPage(std::string_view page, std::optional<std::string_view> data
                      const std::optional<std::vector<std::string>>& parts);
 
 // An answer carrying a page.
-HttpReply pageReply(std::shared_ptr<const std::string> page);
+HTTPReply pageReply(std::shared_ptr<const std::string> page);

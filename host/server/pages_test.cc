@@ -11,7 +11,7 @@ TEST(ReplaceAll, OnePassDoesNotSearchWhatItPutIn) {
     EXPECT_EQ(replaceAll("", {{"__X__", "x"}}), "");
 }
 
-TEST(PngDataAddress, IsStandardPaddedBase64) {
+TEST(PNGDataAddress, IsStandardPaddedBase64) {
     EXPECT_EQ(pngDataAddress(""), "data:image/png;base64,");
     EXPECT_EQ(pngDataAddress("f"), "data:image/png;base64,Zg==");
     EXPECT_EQ(pngDataAddress("fo"), "data:image/png;base64,Zm8=");

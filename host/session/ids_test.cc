@@ -5,7 +5,7 @@
 #include <regex>
 #include <set>
 
-TEST(Ids, TokensAndIdentifiersAreFreshLowercaseHex) {
+TEST(IDs, TokensAndIdentifiersAreFreshLowercaseHex) {
     std::set<std::string> seen;
     for (int i = 0; i < 50; ++i) {
         std::string token = newToken(), id = newID();
@@ -16,14 +16,14 @@ TEST(Ids, TokensAndIdentifiersAreFreshLowercaseHex) {
     }
 }
 
-TEST(Ids, OnlyTwentyLowercaseHexDigitsNameAnEntry) {
+TEST(IDs, OnlyTwentyLowercaseHexDigitsNameAnEntry) {
     EXPECT_TRUE(isID("0123456789abcdef0123"));
     for (const char* bad : {"", "0123456789abcdef012", "0123456789abcdef01234", "0123456789ABCDEF0123",
                             "../../../../etc/pass", "0123456789abcdef012g"})
         EXPECT_FALSE(isID(bad)) << bad;
 }
 
-TEST(Ids, SecretsMatchOnlyWhenEqual) {
+TEST(IDs, SecretsMatchOnlyWhenEqual) {
     EXPECT_TRUE(sameSecret("abc", "abc"));
     EXPECT_FALSE(sameSecret("abc", "abd"));
     EXPECT_FALSE(sameSecret("abc", "abcd"));

@@ -14,7 +14,7 @@ namespace {
 
 std::string orTemp(std::string base) {
     if (base.empty()) base = platform::tempDir();
-    return base + "/" + std::string(identity::appId);
+    return base + "/" + std::string(identity::appID);
 }
 
 bool refusedInNames(char32_t c) {

@@ -44,7 +44,7 @@ std::string libraryFile(std::string_view id) { return savedDir() + "/" + std::st
 
 std::string draftPath() { return configDir() + "/draft.json"; }
 
-Result<std::string> decodeId(std::string_view body) {
+Result<std::string> decodeID(std::string_view body) {
     auto record = decodeRecord(body, {{"id", FieldKind::Text}});
     if (!record || !isID(record->text("id"))) return fail(std::string(texts::notFound));
     return record->text("id");
@@ -93,8 +93,8 @@ std::string updatedText(const SavedItem& item) {
     return rfc3339Text(*local, item.updated.nanos, local->offsetSeconds);
 }
 
-jsontext::Json savedJson(const std::vector<SavedItem>& items) {
-    jsontext::Json list = jsontext::Json::array();
+jsontext::JSON savedJSON(const std::vector<SavedItem>& items) {
+    jsontext::JSON list = jsontext::JSON::array();
     for (const auto& item : items)
         list.push_back({{"id", item.id}, {"title", item.title}, {"summary", item.summary}, {"updated", updatedText(item)}});
     return list;
@@ -106,13 +106,13 @@ Answer apiState() {
         auto lock = lockPrefs();
         prefs = loadPrefs();
     }
-    jsontext::Json draft = nullptr;
+    jsontext::JSON draft = nullptr;
     if (auto file = platform::readFile(draftPath()); file && jsonscan::valid(file->bytes)) draft = jsontext::raw(file->bytes);
     // Keys in sorted order.
-    return jsontext::Json{{"draft", std::move(draft)},
+    return jsontext::JSON{{"draft", std::move(draft)},
                           {"folder", identity::outputFolderName},
-                          {"prefs", prefsJson(prefs)},
-                          {"saved", savedJson(listSaved())},
+                          {"prefs", prefsJSON(prefs)},
+                          {"saved", savedJSON(listSaved())},
                           {"version", identity::version}};
 }
 
@@ -123,7 +123,7 @@ Answer apiDraft(std::string_view body) {
     return std::nullopt;
 }
 
-Answer apiSaved() { return savedJson(listSaved()); }
+Answer apiSaved() { return savedJSON(listSaved()); }
 
 Answer apiSave(std::string_view body) {
     auto record = decodeRecord(body, {{"id", FieldKind::Text}, {"data", FieldKind::Raw}});
@@ -134,11 +134,11 @@ Answer apiSave(std::string_view body) {
     std::string id = record->text("id");
     if (!isID(id)) id = newID();
     if (!writeFileSafe(libraryFile(id), *data)) return fail(std::string(texts::savingFailed));
-    return jsontext::Json{{"id", id}};
+    return jsontext::JSON{{"id", id}};
 }
 
 Answer apiLoad(std::string_view body) {
-    auto id = decodeId(body);
+    auto id = decodeID(body);
     if (!id) return std::unexpected(id.error());
     auto file = platform::readFile(libraryFile(*id));
     // A damaged file cannot be answered as JSON: to the user it is not there.
@@ -147,8 +147,8 @@ Answer apiLoad(std::string_view body) {
 }
 
 Answer apiDelete(std::string_view body) {
-    auto id = decodeId(body);
+    auto id = decodeID(body);
     if (!id) return std::unexpected(id.error());
     platform::removeFile(libraryFile(*id));  // a missing file is no error
-    return savedJson(listSaved());
+    return savedJSON(listSaved());
 }

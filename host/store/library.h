@@ -28,7 +28,7 @@ std::vector<SavedItem> listSaved();
 std::string updatedText(const SavedItem& item);
 
 // The list as the routes answer it: [] when empty.
-jsontext::Json savedJson(const std::vector<SavedItem>& items);
+jsontext::JSON savedJSON(const std::vector<SavedItem>& items);
 
 // Route operations; `body` is the request body.
 Answer apiState();

@@ -67,19 +67,19 @@ TEST(UpdatedText, WritesLocalTimeWithOffsetAndShortFraction) {
     }
 }
 
-TEST(SavedJson, ListsEntriesInTheirFieldOrderAndEmptyAsAList) {
+TEST(SavedJSON, ListsEntriesInTheirFieldOrderAndEmptyAsAList) {
     LocalZone zone("UTC0");
-    EXPECT_EQ(jsontext::write(savedJson({})), "[]");
+    EXPECT_EQ(jsontext::write(savedJSON({})), "[]");
     SavedItem item = at(1700000000, 0);
     item.id = "0123456789abcdef0123";
     item.title = "<b>";
-    EXPECT_EQ(jsontext::write(savedJson({item})),
+    EXPECT_EQ(jsontext::write(savedJSON({item})),
               R"([{"id":"0123456789abcdef0123","title":"\u003cb\u003e","summary":"","updated":"2023-11-14T22:13:20Z"}])");
 }
 
 // Library files of every shape, listed from a configuration folder of the
 // test's own: a file that is not valid JSON as a whole gives empty texts.
-TEST(ListSaved, ReadsTitlesOnlyFromValidJson) {
+TEST(ListSaved, ReadsTitlesOnlyFromValidJSON) {
     namespace fs = std::filesystem;
     fs::path home = fs::temp_directory_path() / ("library_test_" + std::to_string(::getpid()));
     fs::remove_all(home);

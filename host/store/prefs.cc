@@ -25,7 +25,7 @@ Prefs loadPrefs() {
     // ignoring letter case, and a member of the wrong kind is skipped without
     // spoiling the others.
     std::string_view whole = file->bytes;
-    if (whole.starts_with("\xEF\xBB\xBF") || !jsontext::Json::accept(whole)) return prefs;
+    if (whole.starts_with("\xEF\xBB\xBF") || !jsontext::JSON::accept(whole)) return prefs;
     auto object = jsontext::firstValue(whole);
     if (!object || object->front() != '{') return prefs;
     for (const auto& [key, value] : jsontext::members(*object)) {
@@ -52,7 +52,7 @@ std::string prefsText(const Prefs& prefs) {
         for (const auto& [id, mark] : prefs.seen) {  // std::map: sorted keys
             out += first ? "\n  " : ",\n  ";
             first = false;
-            out += jsontext::write(jsontext::Json(id));
+            out += jsontext::write(jsontext::JSON(id));
             out += mark ? ": true" : ": false";
         }
         out += "\n }";
@@ -61,10 +61,10 @@ std::string prefsText(const Prefs& prefs) {
     return out;
 }
 
-jsontext::Json prefsJson(const Prefs& prefs) {
-    jsontext::Json out = {{"accepted", prefs.accepted}};
+jsontext::JSON prefsJSON(const Prefs& prefs) {
+    jsontext::JSON out = {{"accepted", prefs.accepted}};
     if (!prefs.seen.empty()) {
-        jsontext::Json seen = jsontext::Json::object();
+        jsontext::JSON seen = jsontext::JSON::object();
         for (const auto& [id, mark] : prefs.seen) seen[id] = mark;
         out["seen"] = std::move(seen);
     }

@@ -28,6 +28,6 @@ Status savePrefs(const Prefs& prefs);
 // (sorted) only when it has entries, no line feed at the end.
 std::string prefsText(const Prefs& prefs);
 // As "/api/state" reports it: {"accepted":...} with "seen" when not empty.
-jsontext::Json prefsJson(const Prefs& prefs);
+jsontext::JSON prefsJSON(const Prefs& prefs);
 
 Answer apiAccept();

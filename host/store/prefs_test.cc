@@ -27,8 +27,8 @@ TEST(PrefsText, IsTheIndentedFormWithSortedDismissals) {
               "  \"zeta\": true\n"
               " }\n"
               "}");
-    EXPECT_EQ(jsontext::write(prefsJson({})), R"({"accepted":false})");
-    EXPECT_EQ(jsontext::write(prefsJson(prefs)),
+    EXPECT_EQ(jsontext::write(prefsJSON({})), R"({"accepted":false})");
+    EXPECT_EQ(jsontext::write(prefsJSON(prefs)),
               R"({"accepted":true,"seen":{"7":false,"\u003cq \"x\"\u003e\n":true,"A|B":true,"zeta":true}})");
 }
 

@@ -27,7 +27,7 @@ inline std::string pngChunk(std::string_view type, std::string_view data) {
 }
 
 // An RGB PNG of w by h pixels; colour(x, y) gives 0xRRGGBB.
-inline std::string makePng(int w, int h, const std::function<std::uint32_t(int, int)>& colour) {
+inline std::string makePNG(int w, int h, const std::function<std::uint32_t(int, int)>& colour) {
     std::string raw;
     for (int y = 0; y < h; ++y) {
         raw.push_back('\0');  // filter: none
@@ -57,7 +57,7 @@ inline std::string makePng(int w, int h, const std::function<std::uint32_t(int, 
 // A baseline grey JPEG of 16 by 8 pixels: a dark block (level 64) beside a
 // middle grey one (level 128). DC coefficients only, with Huffman tables just
 // big enough for them.
-inline std::string makeJpeg() {
+inline std::string makeJPEG() {
     std::string j("\xFF\xD8", 2);
     // Quantisation table 0: all ones.
     j += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');

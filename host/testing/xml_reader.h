@@ -18,10 +18,10 @@
 
 namespace testutil {
 
-struct XmlNode {
+struct XMLNode {
     std::string name;
     std::vector<std::pair<std::string, std::string>> attrs;  // in document order, values decoded
-    std::vector<XmlNode> children;
+    std::vector<XMLNode> children;
     std::string text;  // the character data directly inside, decoded and joined
 
     const std::string* attr(std::string_view n) const {
@@ -33,13 +33,13 @@ struct XmlNode {
         const std::string* v = attr(n);
         return v != nullptr ? *v : fallback;
     }
-    const XmlNode* child(std::string_view n) const {
+    const XMLNode* child(std::string_view n) const {
         for (const auto& c : children)
             if (c.name == n) return &c;
         return nullptr;
     }
-    std::vector<const XmlNode*> kids(std::string_view n) const {
-        std::vector<const XmlNode*> out;
+    std::vector<const XMLNode*> kids(std::string_view n) const {
+        std::vector<const XMLNode*> out;
         for (const auto& c : children)
             if (c.name == n) out.push_back(&c);
         return out;
@@ -55,9 +55,9 @@ struct XmlNode {
         return out;
     }
     // Every descendant (not this node) named n, in document order.
-    std::vector<const XmlNode*> all(std::string_view n) const {
-        std::vector<const XmlNode*> out;
-        std::function<void(const XmlNode&)> walk = [&](const XmlNode& x) {
+    std::vector<const XMLNode*> all(std::string_view n) const {
+        std::vector<const XMLNode*> out;
+        std::function<void(const XMLNode&)> walk = [&](const XMLNode& x) {
             for (const auto& c : x.children) {
                 if (c.name == n) out.push_back(&c);
                 walk(c);
@@ -69,7 +69,7 @@ struct XmlNode {
     // The decoded text of every w:t below, joined.
     std::string allText(std::string_view textElement = "w:t") const {
         std::string s;
-        for (const XmlNode* t : all(textElement)) s += t->text;
+        for (const XMLNode* t : all(textElement)) s += t->text;
         return s;
     }
 };
@@ -81,7 +81,7 @@ inline bool xmlCharAllowed(std::uint32_t c) {
 
 // UTF-8 read and written apart from base/utf8.h on purpose: the tests check
 // the writer's output with it.
-inline void appendUtf8(std::string& out, std::uint32_t c) {
+inline void appendUTF8(std::string& out, std::uint32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -100,7 +100,7 @@ inline void appendUtf8(std::string& out, std::uint32_t c) {
 }
 
 // Decodes the UTF-8 character at s[i]; 0 length when invalid.
-inline std::pair<std::uint32_t, std::size_t> decodeUtf8(std::string_view s, std::size_t i) {
+inline std::pair<std::uint32_t, std::size_t> decodeUTF8(std::string_view s, std::size_t i) {
     const auto b = [&](std::size_t k) -> std::uint32_t { return static_cast<unsigned char>(s[k]); };
     const std::uint32_t c = b(i);
     std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
@@ -115,27 +115,27 @@ inline std::pair<std::uint32_t, std::size_t> decodeUtf8(std::string_view s, std:
     return {v, n};
 }
 
-inline bool validUtf8(std::string_view s) {
+inline bool validUTF8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        auto [c, n] = decodeUtf8(s, i);
+        auto [c, n] = decodeUTF8(s, i);
         if (n == 0) return false;
         i += n;
     }
     return true;
 }
 
-class XmlParser {
+class XMLParser {
 public:
-    explicit XmlParser(std::string_view s) : s_(s) {}
+    explicit XMLParser(std::string_view s) : s_(s) {}
 
-    std::expected<XmlNode, std::string> parse() {
+    std::expected<XMLNode, std::string> parse() {
         if (s_.starts_with("<?xml")) {
             const auto e = s_.find("?>");
             if (e == std::string_view::npos) return std::unexpected("unterminated declaration");
             i_ = e + 2;
         }
         skipSpace();
-        XmlNode root;
+        XMLNode root;
         std::vector<std::map<std::string, std::string>> scopes{{{"xml", "http://www.w3.org/XML/1998/namespace"}}};
         if (!element(root, scopes)) return std::unexpected(error_ + " at byte " + std::to_string(i_));
         skipSpace();
@@ -185,7 +185,7 @@ private:
                             return failWith("bad character reference");
                     const auto v = static_cast<std::uint32_t>(std::stoul(digits, nullptr, hex ? 16 : 10));
                     if (!xmlCharAllowed(v)) return failWith("reference to a character XML does not allow");
-                    appendUtf8(out, v);
+                    appendUTF8(out, v);
                 } else {
                     return failWith("unknown entity &" + std::string(ref) + ";");
                 }
@@ -193,7 +193,7 @@ private:
                 continue;
             }
             if (s_[i_] == '<') return failWith("'<' in character data");
-            auto [c, n] = decodeUtf8(s_, i_);
+            auto [c, n] = decodeUTF8(s_, i_);
             if (n == 0) return failWith("invalid UTF-8");
             if (!xmlCharAllowed(c)) return failWith("character XML does not allow");
             out.append(s_.substr(i_, n));
@@ -206,7 +206,7 @@ private:
             if (m.count(prefix)) return true;
         return false;
     }
-    bool element(XmlNode& node, std::vector<std::map<std::string, std::string>>& scopes) {
+    bool element(XMLNode& node, std::vector<std::map<std::string, std::string>>& scopes) {
         if (i_ >= s_.size() || s_[i_] != '<') return failWith("expected '<'");
         ++i_;
         node.name = name();
@@ -270,6 +270,6 @@ private:
     }
 };
 
-inline std::expected<XmlNode, std::string> parseXml(std::string_view s) { return XmlParser(s).parse(); }
+inline std::expected<XMLNode, std::string> parseXML(std::string_view s) { return XMLParser(s).parse(); }
 
 }  // namespace testutil

@@ -78,12 +78,12 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-Result<HttpAnswer> http(const HttpCall& call) {
+Result<HTTPAnswer> http(const HTTPCall& call) {
     const Curl* lib = curl();
     if (!lib) return fail("no HTTP client");
     CURL* handle = lib->easyInit();
     if (!handle) return fail("no HTTP client");
-    HttpAnswer answer;
+    HTTPAnswer answer;
     Sink sink{&answer.body, call.maxBody, call.bodyOnlyFor, lib, handle};
     curl_slist* headers = nullptr;
     for (const auto& h : call.headers) headers = lib->slistAppend(headers, h.c_str());
