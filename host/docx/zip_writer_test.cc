@@ -106,7 +106,13 @@ TEST(ZipWriter, AFailedAddSpoilsTheArchive) {
 
 TEST(ZipWriter, EntryCountLimit) {
     ZipWriter zip;
-    for (int i = 0; i < 0xFFFE; ++i) ASSERT_TRUE(zip.add("f" + std::to_string(i), "")) << i;
+    for (int i = 0; i < 0xFFFE; ++i) {
+        // Appended, not "f" + std::to_string(i): g++ 12 at -O3 reports a false
+        // -Wrestrict inside the standard library for a literal + a temporary.
+        std::string name = "f";
+        name += std::to_string(i);
+        ASSERT_TRUE(zip.add(name, "")) << i;
+    }
     EXPECT_FALSE(zip.add("one too many", ""));
 }
 

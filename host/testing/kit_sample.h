@@ -199,7 +199,9 @@ inline nlohmann::json kitModel(int categories = 6, int perCategory = 10, int tea
         line(std::string(he::grantedTo), 16, "", false);
         line(std::string(he::team) + " " + std::to_string(t + 1), 30, c, true);
         line(std::string(he::participation) + name, 16, "", false);
-        line("\n" + std::string(he::place) + " " + std::string(14, '_'), 16, "", false);
+        // Not "\n" + std::string(...): g++ 12 at -O3 reports a false -Wrestrict
+        // inside the standard library for a literal + a temporary.
+        line(std::string("\n").append(he::place) + " " + std::string(14, '_'), 16, "", false);
         line(std::string(he::score) + " " + std::string(14, '_'), 16, "", false);
         line(std::string(he::atEnd), 16, c, true);
     }
