@@ -1,7 +1,7 @@
 // Build-time tool: writes a C++ source that holds files as byte arrays, so the
 // program reads none of its own files at run time.
-//   embed OUT.cc NAME=FILE[+FILE...] ...
-// Several files after one name are joined in the order given.
+//   embed OUT.cc NAME=FILE ...
+// The name ends at the first "=": the rest is the path, whatever it holds.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: embed OUT.cc NAME=FILE[+FILE...]...\n";
+        std::cerr << "usage: embed OUT.cc NAME=FILE...\n";
         return 2;
     }
     std::ostringstream out;
@@ -23,21 +23,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::string name = arg.substr(0, eq);
-        std::string bytes;
-        std::string files = arg.substr(eq + 1);
-        size_t start = 0;
-        while (start <= files.size()) {
-            size_t plus = files.find('+', start);
-            std::string path = files.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-            std::ifstream in(path, std::ios::binary);
-            if (!in) {
-                std::cerr << "embed: cannot read " << path << "\n";
-                return 1;
-            }
-            bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (plus == std::string::npos) break;
-            start = plus + 1;
+        std::string path = arg.substr(eq + 1);
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::cerr << "embed: cannot read " << path << "\n";
+            return 1;
         }
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         out << "static constexpr char " << name << "Bytes[] = {";
         for (size_t k = 0; k < bytes.size(); ++k) {
             if (k % 24 == 0) out << "\n";

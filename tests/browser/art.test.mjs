@@ -1,4 +1,4 @@
-// Draws every design picture in Chromium from the joined core script and keeps
+// Draws every design picture in Chromium from the core script the pages hold and keeps
 // screenshots under build/screens/ for a look by eye.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -20,7 +20,7 @@ before(async () => {
   });
   page = await browser.newPage({ viewport: { width: 900, height: 400 } });
   page.on('pageerror', (e) => errors.push(String(e)));
-  const html = '<!doctype html><html lang="he" dir="rtl"><head><meta charset="utf-8"><script>' + coreSource() +
+  const html = '<!doctype html><html lang="he" dir="rtl"><head><meta charset="utf-8"><script>' + (await coreSource()) +
     '</script><style>body{margin:0;background:#06283d}span{display:inline-block;margin:10px;line-height:0}</style>' +
     '</head><body><div id="row"></div></body></html>';
   await page.setContent(html);

@@ -52,10 +52,10 @@ function assertQuiz(d) {
   }
 }
 
-test('the core script defines exactly one global', () => {
+test('the core script defines exactly one global', async () => {
   const sandbox = { TextEncoder, TextDecoder, btoa, atob };
   const before = new Set(Object.keys(sandbox));
-  vm.runInNewContext(coreSource(), sandbox);
+  vm.runInNewContext(await coreSource(), sandbox);
   assert.deepEqual(Object.keys(sandbox).filter((k) => !before.has(k)), ['Core']);
   assert.equal(typeof sandbox.Core.normalize, 'function');
 });

@@ -156,6 +156,7 @@ describe('quiz files, game pages and Word documents', () => {
 
     const page = readFileSync(first.path, 'utf8');
     assert.deepEqual(page.match(/__[A-Z]+__/g), null, 'a placeholder was left');
+    const scripts = page.match(/<script>/g).length; // the page's own; quiz data must add none
     assert.ok(app.token.length === 48 && !page.includes(app.token), 'the page holds the token');
     assert.equal(scriptValue(page, 'DATA'), JSON.stringify(plain));
 
@@ -184,7 +185,7 @@ describe('quiz files, game pages and Word documents', () => {
           broken: window.broken ?? null,
         }));
         assert.deepEqual(errors, [], basename(path));
-        assert.deepEqual(seen, { title: TITLE, heading: TITLE, data: sent, scripts: 1, broken: null }, basename(path));
+        assert.deepEqual(seen, { title: TITLE, heading: TITLE, data: sent, scripts, broken: null }, basename(path));
         await tab.close();
       }
     } finally {

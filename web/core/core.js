@@ -1,0 +1,9 @@
+// The quiz core shared by every page (editor, game, kit). The build bundles this
+// module and what it imports into one script whose single global, `Core`, holds
+// exactly the members exported here; tests import the same modules directly.
+export {
+  THEMES, TEAM_COLORS, LETTERS, LIMITS,
+  esc, blank, blankCat, blankQuestion, normalize, points, isChoice, problems, summary, clean, pickDoubles,
+} from "./model.js";
+export { pack, unpack } from "./pack.js";
+export { art } from "./art.js";

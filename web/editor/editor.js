@@ -1,0 +1,4 @@
+// The editor window.
+import * as Base from "../shell/base.js";
+
+Base.keepAlive();
