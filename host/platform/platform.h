@@ -1,8 +1,8 @@
 // Everything the host asks of the operating system, in one interface: folders,
 // the browser, starting programs, opening files and links, a message box,
 // random bytes, HTTP requests, files, local time and the server's connections.
-// platform_linux*.cc implement it for Linux; nothing outside the platform
-// files depends on the operating system.
+// linux/ implements it for Linux (the build picks the folder of the system it
+// builds for); nothing outside those folders depends on the operating system.
 // Every function may be called from any thread.
 #pragma once
 
