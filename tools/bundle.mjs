@@ -20,9 +20,30 @@ const PAGES = ["editor", "game", "kit"];
 const COMMON = { bundle: true, write: false, format: "iife", charset: "utf8", target: "es2022", legalComments: "none",
   absWorkingDir: ROOT };
 
+// Minifiers' hints are of no use on a page, and their "__" would read as a placeholder left unfilled.
+const HINT = /\/\* @__PURE__ \*\/ /g;
+
+// The maker's site home address fixed at build time: the build passes its setting.
+function siteHome() {
+  return process.env.ZELFIRA_SITE_HOME_BUILD || "https://velmora.co.il/";
+}
+
 async function bundle(entry, options) {
-  const out = await build({ ...COMMON, entryPoints: [entry], ...options });
-  return out.outputFiles[0].text;
+  const define = { ZELFIRA_SITE_HOME: JSON.stringify(siteHome()) };
+  const out = await build({ ...COMMON, define, entryPoints: [entry], ...options });
+  return out.outputFiles[0].text.replace(HINT, "");
+}
+
+// A module and its imports as one classic script that defines the global `name`:
+// a function run once that returns a plain object of the module's exports.
+async function globalScript(entry, name) {
+  const text = await bundle(entry, { format: "esm" });
+  const tail = text.match(/\nexport \{([^}]*)\};\n$/);
+  if (!tail) throw new Error(entry + ": the bundle does not end in one export list");
+  const members = tail[1].split(",").map((m) => m.trim()).filter(Boolean)
+    .map((m) => m.split(/\s+as\s+/)).map(([local, as]) => (as && as !== local ? as + ": " + local : local));
+  return "var " + name + " = (() => {\n\"use strict\";\n" + text.slice(0, tail.index + 1) +
+    "return { " + members.join(", ") + " };\n})();\n";
 }
 
 // Page scripts import the core and the shared window script as modules, which
@@ -51,11 +72,11 @@ const useGlobals = {
 };
 
 export function coreScript() {
-  return bundle(CORE_ENTRY, { globalName: "Core" });
+  return globalScript(CORE_ENTRY, "Core");
 }
 
-export function baseScript() {
-  return bundle(BASE_ENTRY, { globalName: "Base", banner: { js: TOKEN_LINE } });
+export async function baseScript() {
+  return TOKEN_LINE + "\n" + await globalScript(BASE_ENTRY, "Base");
 }
 
 // A page template with every <link rel="stylesheet" href="..."> and

@@ -24,7 +24,8 @@ test('page templates: own scripts inline, shared scripts left to their placehold
   };
   for (const [page, expected] of Object.entries(placeholders)) {
     const text = await pageTemplate(page);
-    assert.deepEqual([...new Set(text.match(/__[A-Z]+__/g))].sort(), expected, page);
+    // Only the placeholders hold "__": the process would take anything else for one left unfilled.
+    assert.deepEqual([...new Set(text.match(/__\w*/g))].sort(), expected, page);
     assert.doesNotMatch(text, /<script src=|<link rel="stylesheet"/, page);
     // The core's own code appears once on a page: where __CORE__ puts it.
     assert.ok(!text.includes('function normalize('), page);
@@ -34,4 +35,18 @@ test('page templates: own scripts inline, shared scripts left to their placehold
     }
   }
   assert.ok(core.includes('function normalize('));
+  assert.doesNotMatch(core, /__/);
+});
+
+test('the credit line names the host of the site address the build was given', async () => {
+  const saved = process.env.ZELFIRA_SITE_HOME_BUILD;
+  try {
+    process.env.ZELFIRA_SITE_HOME_BUILD = 'https://quiz.example.org:8443/apps/';
+    const sandbox = {};
+    vm.runInNewContext(await coreScript(), sandbox);
+    assert.ok(sandbox.Core.CREDIT.endsWith(' · quiz.example.org'), sandbox.Core.CREDIT);
+  } finally {
+    if (saved === undefined) delete process.env.ZELFIRA_SITE_HOME_BUILD;
+    else process.env.ZELFIRA_SITE_HOME_BUILD = saved;
+  }
 });

@@ -34,6 +34,14 @@ function scriptValue(html, name) {
   return html.slice(from, end);
 }
 
+// The text of the game page's data element.
+function gameData(html) {
+  const open = '<script type="application/json" id="quizData">';
+  const start = html.indexOf(open);
+  assert.ok(start >= 0, 'no quiz data in the game page');
+  return html.slice(start + open.length, html.indexOf('</script>', start));
+}
+
 // Window calls of the recording browser stub whose --app address holds `part`.
 const windowCalls = (app, part) => app.calls('browser').filter((args) => args.some((a) => a.startsWith('--app=') && a.includes(part)));
 
@@ -141,7 +149,7 @@ describe('quiz files, game pages and Word documents', () => {
 
   it('exports a stand-alone game page that runs from disk with the data as it came, under numbered names', async () => {
     const Core = loadCore();
-    const quiz = { title: TITLE, teams: ['a', 'b'], categories: [{ name: 'c', questions: [{ q: 'q?', a: 'a' }] }] };
+    const quiz = { title: TITLE, teams: [{ name: 'a' }, { name: 'b' }], cats: [{ name: 'c', qs: [{ q: 'q?', a: 'a' }] }] };
     const plain = Core.pack(quiz);
     // Extra members that must reach the page script unharmed and unchanged.
     const tricky = { ...plain, note: '</script><script>window.broken=1</script><!-- \u2028\u2029 __TOKEN__ __DATA__' };
@@ -156,14 +164,14 @@ describe('quiz files, game pages and Word documents', () => {
 
     const page = readFileSync(first.path, 'utf8');
     assert.deepEqual(page.match(/__[A-Z]+__/g), null, 'a placeholder was left');
-    const scripts = page.match(/<script>/g).length; // the page's own; quiz data must add none
+    const scripts = page.match(/<script[ >]/g).length; // the page's own; quiz data must add none
     assert.ok(app.token.length === 48 && !page.includes(app.token), 'the page holds the token');
-    assert.equal(scriptValue(page, 'DATA'), JSON.stringify(plain));
+    assert.equal(gameData(page), JSON.stringify(plain));
 
     const trickyPage = readFileSync(second.path, 'utf8');
     assert.ok(!trickyPage.includes(app.token));
     assert.ok(!/[\u2028\u2029]/.test(trickyPage), 'a raw line or paragraph separator in the page');
-    assert.ok(!scriptValue(trickyPage, 'DATA').includes('<'), 'a "<" left as it is in the page script');
+    assert.ok(!gameData(trickyPage).includes('<'), 'a "<" left as it is in the page script');
 
     const { chromium } = await import('playwright-core');
     const browser = await chromium.launch({
@@ -179,13 +187,13 @@ describe('quiz files, game pages and Word documents', () => {
         await tab.goto(pathToFileURL(path).href);
         const seen = await tab.evaluate(() => ({
           title: document.title,
-          heading: document.getElementById('gameTitle').textContent,
-          data: window.DATA,
+          heading: document.getElementById('ttl').textContent,
+          data: JSON.parse(document.getElementById('quizData').textContent),
           scripts: document.scripts.length,
           broken: window.broken ?? null,
         }));
         assert.deepEqual(errors, [], basename(path));
-        assert.deepEqual(seen, { title: TITLE, heading: TITLE, data: sent, scripts, broken: null }, basename(path));
+        assert.deepEqual(seen, { title: `${TITLE} | Velmora`, heading: TITLE, data: sent, scripts, broken: null }, basename(path));
         await tab.close();
       }
     } finally {
@@ -293,7 +301,7 @@ describe('game and kit windows', () => {
     }
     // The first value of `job` counts.
     pages.push((await app.request(`/play?job=${playId}&job=0123456789abcdef0123`, { token: null })).text);
-    assert.equal(scriptValue(pages[0], 'DATA'), data);
+    assert.equal(gameData(pages[0]), data);
     for (const p of pages) assert.equal(p, pages[0], 'a reload got another page');
 
     const kitId = await openJob('/api/print', `{"data":${tricky},"parts":["guide","cards","</script>"]}`);

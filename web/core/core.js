@@ -7,3 +7,5 @@ export {
 } from "./model.js";
 export { pack, unpack } from "./pack.js";
 export { art } from "./art.js";
+export { PARTS, CREDIT, kitParts } from "./kit.js";
+export { kitDoc } from "./kitdoc.js";

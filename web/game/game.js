@@ -1,9 +1,15 @@
 // The game window, and the stand-alone game file made from the same page.
-import * as Core from "../core/core.js";
-import { keepAlive } from "../shell/alive.js";
+import { readQuiz } from "./data.js";
+import { joinProgram } from "./device.js";
+import { startGame, showUnreadable } from "./play.js";
 
-const quiz = Core.unpack(globalThis.DATA);
-document.getElementById("gameTitle").textContent = quiz.title;
-document.title = quiz.title || document.title;
-// Only a window of the program has a process to keep alive; a file opened from disk has none.
-if (location.protocol === "http:") keepAlive();
+function boot() {
+  joinProgram();
+  const D = readQuiz();
+  if (D) startGame(D);
+  else showUnreadable();
+}
+
+// The data follows this script in the page.
+if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", boot);
+else boot();

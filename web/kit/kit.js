@@ -1,11 +1,19 @@
-// The printable kit.
+// The kit page: lays out the kit of the job's quiz and, when asked to in its
+// address, prints itself once and closes after printing. Without that it only
+// shows the kit (the headless browser that makes PDF files loads it so).
 import * as Core from "../core/core.js";
 import { keepAlive } from "../shell/alive.js";
 
-const quiz = Core.unpack(globalThis.DATA);
-document.getElementById("kitTitle").textContent = quiz.title || "חידון";
+const PRINT_DELAY_MS = 500;
+const CLOSE_DELAY_MS = 200;
+
+const kit = Core.kitParts(Core.unpack(globalThis.DATA), globalThis.PARTS);
+document.title = kit.title + " · ערכה להדפסה";
+document.getElementById("kitcss").textContent = kit.css;
+document.body.innerHTML = kit.body;
 keepAlive();
+
 if (/[?&]auto=1/.test(location.search)) {
-  setTimeout(() => { window.print(); }, 500);
-  window.addEventListener("afterprint", () => { setTimeout(() => { window.close(); }, 200); });
+  window.addEventListener("afterprint", () => { setTimeout(() => { window.close(); }, CLOSE_DELAY_MS); });
+  setTimeout(() => { window.print(); }, PRINT_DELAY_MS);
 }

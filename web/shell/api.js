@@ -1,16 +1,37 @@
 import { token } from "./token.js";
 
+export const NO_ANSWER = "התוכנה לא עונה. אולי היא נסגרה? פתחו אותה שוב.";
+export const FAILED = "משהו לא הצליח. נסו שוב.";
+
 export function $(id) { return document.getElementById(id); }
 
-// One call to the process, with the token.
-export function api(path, body) {
+// One call to the process: GET without a body, POST with its JSON text; the
+// token goes with every call. Rejects with an Error whose message is the text
+// to show the user.
+export async function api(path, body) {
   const init = { method: body === undefined ? "GET" : "POST",
     headers: { "X-Token": token(), "Content-Type": "application/json" } };
   if (body !== undefined) init.body = JSON.stringify(body);
-  return fetch(path, init).then((res) => res.text().then((text) => {
-    let data = {};
-    try { data = JSON.parse(text); } catch (e) { data = {}; }
-    if (!res.ok) throw new Error(data && data.error ? data.error : "error");
-    return data;
-  }));
+  let res;
+  try {
+    res = await fetch(path, init);
+  } catch (e) {
+    throw new Error(NO_ANSWER);
+  }
+  let data = {};
+  try {
+    data = JSON.parse(await res.text());
+  } catch (e) {
+    data = {};
+  }
+  if (!res.ok) {
+    const text = data && typeof data.error === "string" ? data.error : "";
+    throw new Error(text !== "" ? text : FAILED);
+  }
+  return data;
+}
+
+// A call whose failure nobody needs to hear about (links, acceptance, dismissals).
+export function quietly(path, body) {
+  api(path, body).catch(() => {});
 }

@@ -1,0 +1,316 @@
+// The print kit: the printable material made from one quiz (host's guide,
+// answer sheets, question cards, score table, diplomas), laid out as one HTML
+// document for A4 paper in the colours of the quiz's design. The tables and
+// text rules here are shared with the Word builder (kitdoc.js).
+
+import { THEMES, LETTERS, esc, normalize, points, isChoice, summary, pickDoubles } from "./model.js";
+import { art } from "./art.js";
+import { SITE_HOME, hostOf } from "./site.js";
+
+// The kit parts in their fixed order: the kit always lays out the chosen ones in this order.
+// (Named apart from the kit page's own PARTS, the job's list, which follows the core on that page.)
+const KIT_PARTS = Object.freeze([
+  Object.freeze({ id: "guide", name: "מדריך למנחה", hint: "כל השאלות עם התשובות" }),
+  Object.freeze({ id: "sheets", name: "דפי תשובות לקבוצות", hint: "דף לכל קבוצה" }),
+  Object.freeze({ id: "cards", name: "כרטיסי שאלות לגזירה", hint: "8 בדף" }),
+  Object.freeze({ id: "scores", name: "טבלת ניקוד", hint: "למי שסופר נקודות" }),
+  Object.freeze({ id: "diplomas", name: "תעודות לקבוצות", hint: "תעודה לכל קבוצה" }),
+]);
+export { KIT_PARTS as PARTS };
+
+const SITE_HOST = hostOf(SITE_HOME);
+
+// The credit line at the foot of every kit page and of the Word document.
+export const CREDIT = "הוכן בחינם בתוכנה \"Zelfira\" של Velmora" + " · " + SITE_HOST;
+
+export const CARDS_PER_SHEET = 8;
+const LINE_COLUMNS = 12; // score columns of single questions in the "line" form
+
+// The chosen part ids in the fixed order; none given means all five.
+export function settleParts(parts) {
+  const list = Array.isArray(parts) ? parts : [];
+  if (list.length === 0) return KIT_PARTS.map((p) => p.id);
+  return KIT_PARTS.map((p) => p.id).filter((id) => list.includes(id));
+}
+
+// How many questions the game hides as doubles: the same count as pickDoubles
+// (none outside the board form, none without a question below the first row).
+function doubleCount(d) {
+  return Object.keys(pickDoubles(d, 1)).length;
+}
+
+function doubleRule(d) {
+  const n = doubleCount(d);
+  if (n === 0) return "אין";
+  return n === 1 ? "שאלה אחת מוסתרת בלוח, ושווה פי שניים" : "שתי שאלות מוסתרות בלוח, וכל אחת שווה פי שניים";
+}
+
+// The rules of the game as the kit states them: [label, text] pairs.
+export function rules(d) {
+  return [
+    ["צורת המשחק", d.mode === "board" ? "לוח קטגוריות. כל קבוצה בתורה בוחרת קטגוריה וניקוד." : "שאלה אחרי שאלה, לפי הסדר."],
+    ["זמן לשאלה", d.seconds === 0 ? "בלי הגבלה" : d.seconds + " שניות"],
+    ["תשובה לא נכונה", d.negative ? "מורידים את הנקודות של השאלה" : "לא מורידים נקודות"],
+    ["שאלה כפולה", doubleRule(d)],
+  ];
+}
+
+export function answerText(x) {
+  return isChoice(x) ? LETTERS[x.correct] + ". " + x.opts[x.correct] : x.a;
+}
+
+// The options that are not blank, each with its letter, in one line.
+export function optsText(x) {
+  const out = [];
+  x.opts.forEach((o, k) => { if (o.trim() !== "") out.push(LETTERS[k] + ". " + o); });
+  return out.join("   ");
+}
+
+// Every question in order, category by category.
+export function allQs(d) {
+  const out = [];
+  d.cats.forEach((cat, ci) => cat.qs.forEach((x, qi) => out.push({ cat, ci, x, qi })));
+  return out;
+}
+
+export function scoreCols(d) {
+  if (d.mode === "board") return d.cats.map((c) => (c.name === "" ? "—" : c.name));
+  const n = allQs(d).length;
+  const cols = [];
+  for (let i = 1; i <= Math.min(n, LINE_COLUMNS); i++) cols.push(String(i));
+  if (n > LINE_COLUMNS) cols.push(LINE_COLUMNS + 1 + "–" + n);
+  return cols;
+}
+
+export function catLabel(cat, ci) {
+  return cat.name === "" ? "קטגוריה " + (ci + 1) : cat.name;
+}
+
+export function kitName(d) {
+  return d.title === "" ? "חידון" : d.title;
+}
+
+export function kitSub(d) {
+  return (d.audience === "" ? "" : d.audience + " · ") + summary(d);
+}
+
+// A note, a closing message: shown only when there is something to read.
+export function hasText(s) {
+  return s.trim() !== "";
+}
+
+// ---- Markup ----
+
+// The quiz's texts as markup, each through Core.esc once: the guide and the
+// cards show the same questions, options and answers, every band the quiz name.
+function escaped(d) {
+  return {
+    title: esc(d.title),
+    audience: esc(d.audience),
+    finalMsg: esc(d.finalMsg),
+    teams: d.teams.map((t) => ({ name: esc(t.name), color: esc(t.color) })),
+    cats: d.cats.map((c) => ({
+      name: esc(c.name),
+      qs: c.qs.map((x) => ({ q: esc(x.q), a: esc(x.a), opts: x.opts.map(esc), note: esc(x.note) })),
+    })),
+  };
+}
+
+// The answer text as markup.
+function answerHTML(x, ex) {
+  return isChoice(x) ? LETTERS[x.correct] + ". " + ex.opts[x.correct] : ex.a;
+}
+
+// The options that are not blank, as markup: [letter, text, correct].
+function optionsHTML(x, ex) {
+  const out = [];
+  x.opts.forEach((o, k) => { if (o.trim() !== "") out.push([LETTERS[k], ex.opts[k], k === x.correct]); });
+  return out;
+}
+
+function head(d, e, sub) {
+  return '<header class="head"><div><h1>' + kitName(e) + "</h1><p>" + sub + "</p></div>" + art(d.theme, 64) + "</header>";
+}
+
+function guide(d, e) {
+  const sub = "מדריך למנחה · " + (e.audience === "" ? "" : e.audience + " · ") + summary(d);
+  let html = '<section class="sec">' + head(d, e, sub) + '<div class="rules">';
+  for (const [label, text] of rules(d)) html += "<div><b>" + label + ":</b> " + text + "</div>";
+  html += "</div>";
+  d.cats.forEach((cat, ci) => {
+    const ec = e.cats[ci];
+    html += "<h2>" + catLabel(ec, ci) + '</h2><table class="qt"><thead><tr><th class="pts">נק׳</th><th>השאלה</th>' +
+      '<th class="ans">התשובה</th></tr></thead><tbody>';
+    cat.qs.forEach((x, qi) => {
+      const ex = ec.qs[qi];
+      html += '<tr><td class="pts">' + points(d, qi, x) + '</td><td class="tx">' + ex.q;
+      if (isChoice(x)) {
+        const opts = optionsHTML(x, ex).map(([letter, text, right]) => (right ? "<b>" + letter + ". " + text + "</b>" : letter + ". " + text));
+        if (opts.length) html += '<div class="opts">' + opts.join(" · ") + "</div>";
+      }
+      html += '</td><td class="ans tx">' + answerHTML(x, ex);
+      if (hasText(x.note)) html += '<div class="note">' + ex.note + "</div>";
+      html += "</td></tr>";
+    });
+    html += "</tbody></table>";
+  });
+  if (hasText(d.finalMsg)) html += '<h2>בסוף המשחק</h2><p class="tx">' + e.finalMsg + "</p>";
+  return html + "</section>";
+}
+
+function writingLine(label) {
+  return '<div class="wl"><b>' + label + "</b><i></i></div>";
+}
+
+function sheets(d, e) {
+  // The same lines on every team's sheet.
+  let lines = "";
+  if (d.mode === "board") {
+    d.cats.forEach((cat, ci) => {
+      lines += '<div class="box"><h3>' + catLabel(e.cats[ci], ci) + "</h3>";
+      cat.qs.forEach((x, qi) => { lines += writingLine(points(d, qi, x)); });
+      lines += "</div>";
+    });
+  } else {
+    allQs(d).forEach((_, i) => { lines += writingLine(i + 1 + "."); });
+  }
+  return e.teams.map((team) => '<section class="sec">' + head(d, e, "דף תשובות") +
+    '<div class="team"><span class="dot" style="background:' + team.color + '"></span>הקבוצה: ' + team.name +
+    '</div><div class="grid">' + lines + "</div></section>").join("\n");
+}
+
+function card(d, e, { ci, x, qi }) {
+  const ex = e.cats[ci].qs[qi];
+  let html = '<div class="card"><div class="ct"><span>' + e.cats[ci].name + '</span><span class="pill">' + points(d, qi, x) +
+    " נק׳</span></div>" + '<div class="cq tx">' + ex.q + "</div>";
+  if (isChoice(x)) {
+    html += '<div class="co">';
+    for (const [letter, text] of optionsHTML(x, ex)) html += "<div>" + letter + ". " + text + "</div>";
+    html += "</div>";
+  }
+  return html + '<div class="cf tx">✂ למנחה: <b>' + answerHTML(x, ex) + "</b></div></div>";
+}
+
+function cards(d, e) {
+  const qs = allQs(d);
+  const out = [];
+  for (let i = 0; i < qs.length; i += CARDS_PER_SHEET) {
+    out.push('<div class="cards">' + qs.slice(i, i + CARDS_PER_SHEET).map((q) => card(d, e, q)).join("") + "</div>");
+  }
+  return out.join("\n");
+}
+
+function scores(d, e) {
+  const cols = scoreCols(d);
+  let html = '<section class="sec">' + head(d, e, "טבלת ניקוד") + '<table class="st"><thead><tr><th class="tn">הקבוצה</th>';
+  for (const c of cols) html += "<th>" + esc(c) + "</th>";
+  html += '<th class="tot">סה״כ</th></tr></thead><tbody>';
+  for (const team of e.teams) html += '<tr><td class="tn">' + team.name + "</td>" + "<td></td>".repeat(cols.length) + '<td class="tot"></td></tr>';
+  return html + "</tbody></table></section>";
+}
+
+function diplomas(d, e) {
+  const closing = hasText(d.finalMsg) ? '<div class="dm tx">' + e.finalMsg + "</div>" : "";
+  return e.teams.map((team) => '<div class="dip">' + art(d.theme, 120) + '<div class="dt">תעודת הוקרה</div>' +
+    '<div class="dl">מוענקת לקבוצה</div><div class="dn">' + team.name + "</div>" +
+    '<div class="dl">על השתתפות מצוינת ב' + kitName(e) + "</div>" +
+    '<div class="dl place">מקום</div><div class="dw"></div><div class="dl">ניקוד</div><div class="dw"></div>' +
+    closing + "</div>").join("\n");
+}
+
+const SECTIONS = { guide, sheets, cards, scores, diplomas };
+
+export function kitBody(d, parts) {
+  const e = escaped(d);
+  return settleParts(parts).map((id) => SECTIONS[id](d, e)).filter((s) => s !== "").join("\n");
+}
+
+// ---- Style sheet ----
+
+// A text as a CSS string: quotes and backslashes escaped, line feeds as \a.
+export function cssString(s) {
+  return '"' + String(s).replace(/[\\"]/g, "\\$&").replace(/\n/g, "\\a ") + '"';
+}
+
+const SANS = '"Segoe UI",Arial,sans-serif';
+const SERIF = 'David,"Frank Ruhl Libre",serif';
+
+export function kitCSS(d) {
+  const { a, b, c, ink, paper } = THEMES[d.theme];
+  return [
+    // Page: A4, the credit line in the bottom margin of every page, colours printed as set.
+    "@page{size:A4;margin:13mm 13mm 16mm;@bottom-center{content:" + cssString(CREDIT) + ";font:9pt " + SANS +
+      ";color:#7a7a86;direction:rtl}}",
+    "html{-webkit-print-color-adjust:exact;print-color-adjust:exact}",
+    // No base style sheet here: heights in millimetres must include borders and padding.
+    "*,*::before,*::after{box-sizing:border-box}",
+    "body{margin:0;background:#fff;font:11.5pt/1.5 " + SANS + ";color:#15161c;direction:rtl}",
+    "h1,h2,h3,p{margin:0}",
+    ".tx{white-space:pre-line}",
+    // Page breaks.
+    "body>*+*{break-before:page}",
+    "tr,.box,.card{break-inside:avoid}",
+    "h2,h3{break-after:avoid}",
+    // Header band.
+    ".head{display:flex;align-items:center;justify-content:space-between;gap:12px;border-radius:14px;padding:12px 18px;" +
+      "margin-bottom:14px;background:" + b + ";color:#fff}",
+    ".head h1{font:bold 24pt/1.25 " + SERIF + ";color:" + a + "}",
+    ".head p{font-size:11pt;color:#dfe4f2}",
+    ".head svg{flex:none}",
+    // Category heading and rules box.
+    "h2{font:bold 16pt/1.3 " + SERIF + ";color:" + ink + ";border-bottom:2.5px solid " + a + ";margin:16px 0 8px}",
+    ".rules{display:grid;grid-template-columns:1fr 1fr;gap:6px 18px;padding:10px 14px;border-radius:12px;background:" + paper +
+      ";border:1px solid #e3dcc9;font-size:10.5pt}",
+    // Tables of the guide.
+    "table{width:100%;border-collapse:collapse}",
+    "th{background:" + b + ";color:#fff;font-weight:bold;font-size:10pt;text-align:right;padding:6px 8px}",
+    "td{border-bottom:1px solid #ddd;padding:6px 8px;vertical-align:top;text-align:right}",
+    ".qt .pts{width:52px;text-align:center}",
+    ".qt td.pts{font-weight:bold;color:" + c + "}",
+    ".qt .ans{width:32%}",
+    ".qt td.ans{font-weight:bold;color:#0f5132}",
+    ".opts{font-size:9.5pt;color:#555;font-weight:normal}",
+    ".opts b{color:#0f5132}",
+    ".note{font-size:9pt;color:#6b6b78;font-weight:normal}",
+    // Answer sheets.
+    ".team{display:flex;align-items:center;gap:10px;margin-bottom:12px;font:bold 20pt/1.3 " + SERIF + ";color:" + ink + "}",
+    ".dot{flex:none;width:22px;height:22px;border-radius:50%}",
+    ".grid{display:grid;grid-template-columns:1fr 1fr;gap:10px 16px}",
+    ".box{border:1.5px solid #c9c2ae;border-radius:10px;padding:6px 10px}",
+    ".box h3{font-size:12pt;color:" + ink + "}",
+    ".wl{display:flex;align-items:flex-end;height:30px;font-size:10pt;color:#666}",
+    ".wl b{flex:none;width:46px;font-weight:bold;color:" + c + "}",
+    ".wl i{flex:1;border-bottom:1.3px solid #9a9a9a;margin-bottom:5px}",
+    // Card sheets: four rows of 64 mm, eight cards to a page.
+    ".cards{display:grid;grid-template-columns:1fr 1fr;grid-auto-rows:64mm}",
+    ".card{display:flex;flex-direction:column;gap:5px;overflow:hidden;border:1.2px dashed #9c9c9c;padding:9px 12px 8px}",
+    ".card>*{min-height:0;overflow:hidden}",
+    ".ct{flex:none;display:flex;justify-content:space-between;align-items:center;gap:8px;font-size:9.5pt;font-weight:bold;color:" + ink + "}",
+    ".pill{flex:none;border-radius:999px;background:" + a + ";color:#111;padding:0 9px}",
+    ".cq{flex:0 1 auto;font-size:13.5pt;font-weight:600;line-height:1.4}",
+    ".co{flex:0 1 auto;display:grid;grid-template-columns:1fr 1fr;gap:0 10px;font-size:10.5pt}",
+    ".cf{flex:none;margin-top:auto;border-top:1px solid #e5e5e5;padding-top:3px;font-size:8.5pt;color:#666}",
+    ".cf b{color:#0f5132}",
+    // Score table.
+    ".st{table-layout:fixed}",
+    ".st th{overflow-wrap:anywhere}",
+    ".st th,.st td{border:1.3px solid #b9b9b9;text-align:center;vertical-align:middle;height:34px;padding:4px 6px}",
+    ".st .tn{width:24%;text-align:right;font-weight:bold}",
+    ".st td.tot{background:" + paper + ";font-weight:bold}",
+    // Diplomas: one block filling the page.
+    ".dip{height:262mm;overflow:hidden;display:flex;flex-direction:column;align-items:center;justify-content:center;gap:12px;" +
+      "border:4mm double " + a + ";border-radius:10mm;background:" + paper + ";padding:18mm;text-align:center;font-size:15pt;color:#333}",
+    ".dip svg{flex:none}",
+    ".dt{font:bold 40pt/1.2 " + SERIF + ";color:" + ink + "}",
+    ".dn{font:bold 30pt/1.2 " + SERIF + ";color:" + c + "}",
+    ".dw{flex:none;width:60%;height:30px;border-bottom:1.5px solid #888}",
+    ".place{margin-top:14px}",
+    ".dm{margin-top:12px;font-weight:bold;color:" + c + "}",
+  ].join("\n");
+}
+
+// The kit of a quiz: its name, its style sheet and its markup.
+export function kitParts(data, parts) {
+  const d = normalize(data);
+  return { title: kitName(d), css: kitCSS(d), body: kitBody(d, parts) };
+}
