@@ -14,6 +14,7 @@ import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { largestQuiz } from './largest-quiz.mjs';
 import { loadCore } from '../tests/core/load-core.mjs';
+import { sample } from '../web/editor/sample.js';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 process.env.ZELFIRA_BIN ??= resolve(ROOT, 'build', 'zelfira');
@@ -76,7 +77,7 @@ try {
   const firstCpu = [];
   const againCpu = [];
   for (let w = 0; w < WINDOWS; w++) {
-    const page = await openEditor(browser, app, { draft: { id: '', data: Core.sample() } });
+    const page = await openEditor(browser, app, { draft: { id: '', data: sample() } });
     const { result: times, cpu } = await cpuTimes(browser, page, 'change', () => page.evaluate(openAsFile, { text: quizText, times: OPENINGS + 1 }));
     first.push(times[0]);
     again.push(...times.slice(1));

@@ -11,6 +11,7 @@ import { startApp, waitFor } from '../process/harness.mjs';
 import { chromium } from 'playwright-core';
 import { largestQuiz } from '../../bench/largest-quiz.mjs';
 import { loadCore } from '../core/load-core.mjs';
+import { sample } from '../../web/editor/sample.js';
 import { launch, editorApp, openEditor, draftPost, toastText, readDraft, ARGS } from './editor-page.mjs';
 
 const Core = loadCore();
@@ -305,7 +306,7 @@ describe('my quizzes and quiz files', () => {
     assert.equal(await toastText(page), 'נפתח חידון מוכן לחנוכה. אפשר לשנות בו הכול.');
     assert.deepEqual(await tabTexts(page), ['סיפור הנס5', 'הלכות ההדלקה5', 'מנהגים ומאכלים5', 'מספרים בחג5', 'גיבורי החג5']);
     let { data } = await draftPost(page);
-    assert.deepEqual(data, Core.sample());
+    assert.deepEqual(data, sample());
     await page.click('#newBtn');
     await page.click('#newEmpty');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'title');

@@ -7,6 +7,7 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, editorApp, openEditor, shot } from './editor-page.mjs';
 import { loadCore } from '../core/load-core.mjs';
+import { sample } from '../../web/editor/sample.js';
 
 const Core = loadCore();
 const SIZES = [[1400, 900], [1000, 800], [600, 900]];
@@ -14,7 +15,7 @@ const NEWS = { latest: '1.0.0', url: '', newer: false, ads: [{ id: 'n', title: '
 
 // A quiz with something missing in most places the status list names.
 function withProblems() {
-  const d = Core.sample();
+  const d = sample();
   d.title = '';
   d.cats[1].name = '';
   d.cats[0].qs[1].a = '';
@@ -29,7 +30,7 @@ let app;
 before(async () => {
   browser = await launch();
   app = await editorApp();
-  await app.api('/api/save', { id: '', data: { ...Core.sample(), _summary: Core.summary(Core.sample()) } });
+  await app.api('/api/save', { id: '', data: { ...sample(), _summary: Core.summary(sample()) } });
   await app.api('/api/save', { id: '', data: { ...Core.blank(), title: 'טריוויה לכיתה ו\' (Science & Math)', _summary: '3 קטגוריות · 9 שאלות · 2 קבוצות' } });
 });
 after(async () => {

@@ -29,6 +29,8 @@ test('page templates: own scripts inline, shared scripts left to their placehold
     assert.doesNotMatch(text, /<script src=|<link rel="stylesheet"/, page);
     // The core's own code appears once on a page: where __CORE__ puts it.
     assert.ok(!text.includes('function normalize('), page);
+    // The ready-made quiz is the editor's alone: game pages and game files never carry it.
+    assert.equal(text.includes('function sample('), page === 'editor', page);
     for (const script of text.matchAll(/<script>([^]*?)<\/script>/g)) {
       const body = script[1].replace(/^\s*__CORE__\s*$|^\s*__BASEJS__\s*$/gm, '').replace(/__DATA__|__PARTS__/g, 'null');
       assert.doesNotThrow(() => new vm.Script(body), page); // every script parses

@@ -1,6 +1,5 @@
 // The editor window: the form of one quiz with its live preview, the draft,
 // the library, new quizzes, quick paste, saving and quiz files.
-import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
 import { state } from "./state.js";
 import { begin, bindDraft } from "./draft.js";
@@ -14,6 +13,7 @@ import { bindNew } from "./newquiz.js";
 import { bindPaste } from "./paste.js";
 import { bindSave } from "./save.js";
 import { load } from "./update.js";
+import { sample } from "./sample.js";
 
 const ABOUT = "כותבים שאלות ותשובות, מחלקים לקטגוריות, ומקבלים חידון לקבוצות: לוח קטגוריות על המקרן עם טיימר וניקוד, ערכה להדפסה עם מדריך למנחה, דפי תשובות, כרטיסי שאלות ותעודות, וקובץ משחק שנפתח בכל מחשב או טלפון.";
 
@@ -38,10 +38,10 @@ Base.start(ABOUT).then((st) => {
   if (draft && draft.data && typeof draft.data === "object" && Array.isArray(draft.data.cats)) {
     load(draft.data, typeof draft.id === "string" ? draft.id : "");
   } else {
-    load(Core.sample());
+    load(sample());
   }
   begin();
 }, (e) => {
-  load(Core.sample());
+  load(sample());
   Base.toast(e.message, null, true);
 });

@@ -2,6 +2,7 @@
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
 import { update, load } from "./update.js";
+import { sample } from "./sample.js";
 
 const $ = Base.$;
 
@@ -9,7 +10,7 @@ export function bindNew() {
   $("newBtn").addEventListener("click", () => Base.open("newDlg"));
   $("newSample").addEventListener("click", () => {
     Base.close("newDlg");
-    load(Core.sample());
+    load(sample());
     update(true);
     Base.toast("נפתח חידון מוכן לחנוכה. אפשר לשנות בו הכול.");
   });

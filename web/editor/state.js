@@ -1,8 +1,8 @@
 // The editor's state, in one place: the quiz being edited and where the user is.
-import * as Core from "../core/core.js";
+import { sample } from "./sample.js";
 
 export const state = {
-  Q: Core.sample(), // the quiz; replaced whole by load, else edited in place
+  Q: sample(), // the quiz; replaced whole by load, else edited in place
   curId: "", // library id of the saved quiz that Q belongs to, or empty
   cat: 0, // index of the category shown in the category area
   folder: "חידונים", // the output folder's name, as the process names it

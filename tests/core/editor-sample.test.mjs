@@ -3,8 +3,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadCore } from './load-core.mjs';
+import { sample } from '../../web/editor/sample.js';
 
-const Core = loadCore();
+const Core = { ...loadCore(), sample };
 
 const CATS = ['סיפור הנס', 'הלכות ההדלקה', 'מנהגים ומאכלים', 'מספרים בחג', 'גיבורי החג'];
 // [category, question] of the multiple-choice questions with their correct option, and of the notes.

@@ -1,5 +1,7 @@
-// The ready-made Hanukkah quiz that the editor offers to start from.
-import { TEAM_COLORS, blankQuestion } from "./model.js";
+// The ready-made Hanukkah quiz that the editor offers to start from. It belongs to
+// the editor page alone, so the game page and game files never carry it; the page
+// adds it to the quiz core as `Core.sample`.
+import { TEAM_COLORS, blankQuestion } from "../core/core.js";
 
 function open(q, a, note) {
   return { ...blankQuestion(), q, a, note: note || "" };
@@ -73,3 +75,5 @@ export function sample() {
     ],
   };
 }
+
+if (globalThis.Core) globalThis.Core.sample = sample;
