@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "docx.h"
-#include "docx_kit_sample.h"
-#include "docx_test_util.h"
+#include "kit_sample.h"
+#include "pictures.h"
 
 namespace {
 

@@ -1,0 +1,19 @@
+// The texts and images held inside the program, generated at build time from
+// web/ (bundled by tools/bundle.mjs) and assets/ (see tools/embed.cc).
+// Read-only, safe from any thread.
+#pragma once
+
+#include <string_view>
+
+namespace content {
+extern const std::string_view editorPage;  // web/editor/: the template with its styles and scripts inline
+extern const std::string_view gamePage;    // web/game/, the same
+extern const std::string_view kitPage;     // web/kit/, the same
+extern const std::string_view baseHtml;    // web/shell/base.html: dialogs, message box, busy overlay
+extern const std::string_view baseCss;     // web/shell/base.css
+extern const std::string_view baseJs;      // web/shell/: the shared window script, bundled
+extern const std::string_view sigHtml;     // web/shell/sig.html.in: signature footer, site address filled in
+extern const std::string_view coreJs;      // web/core/: the quiz core, bundled
+extern const std::string_view emblemPng;   // assets/emblem.png
+extern const std::string_view logoPng;     // assets/logo.png
+}  // namespace content

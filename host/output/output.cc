@@ -1,0 +1,93 @@
+// The output routes that write files and open windows.
+#include "output.h"
+
+#include "body.h"
+#include "content.h"
+#include "docx.h"
+#include "folders.h"
+#include "identity.h"
+#include "jobs.h"
+#include "pages.h"
+#include "session.h"
+#include "texts.h"
+#include "windows.h"
+
+namespace {
+
+std::string outputName(const std::string& name) { return safeName(name, identity::displayName); }
+
+std::optional<std::string> rawData(const Record& record) {
+    auto raw = record.raw("data");
+    if (!raw) return std::nullopt;
+    return std::string(*raw);
+}
+
+jsontext::JSON pathAnswer(const std::string& path) { return jsontext::JSON{{"path", path}}; }
+
+HTTPReply jobPage(std::string_view page, const std::string& jobID) {
+    auto job = getJob(jobID);
+    if (!job) return HTTPReply::plainError(404, texts::windowGone);
+    auto filled = std::make_shared<const std::string>(
+        fillPage(page, job->data ? std::optional<std::string_view>(*job->data) : std::nullopt, job->parts));
+    return pageReply(std::move(filled));
+}
+
+}  // namespace
+
+Answer apiItemFile(std::string_view body) {
+    auto record = decodeRecord(body, {{"name", FieldKind::Text}, {"data", FieldKind::Raw}});
+    if (!record) return std::unexpected(record.error());
+    std::string path = freePath(outputDir(), outputName(record->text("name")), identity::quizExtension);
+    if (!writeFileDirect(path, record->raw("data").value_or(""))) return fail(std::string(texts::savingFailed));
+    selectInFolder(path);
+    return pathAnswer(path);
+}
+
+Answer apiExport(std::string_view body) {
+    auto record = decodeRecord(body, {{"name", FieldKind::Text}, {"data", FieldKind::Raw}});
+    if (!record) return std::unexpected(record.error());
+    std::string page = fillPage(content::gamePage, record->raw("data"), std::nullopt);
+    std::string base = outputName(record->text("name")) + " - " + std::string(identity::gameWord);
+    std::string path = freePath(outputDir(), base, ".html");
+    if (!writeFileDirect(path, page)) return fail(std::string(texts::savingFailed));
+    selectInFolder(path);
+    return pathAnswer(path);
+}
+
+Answer apiPlay(std::string_view body) {
+    auto record = decodeRecord(body, {{"data", FieldKind::Raw}});
+    if (!record) return std::unexpected(record.error());
+    std::string id = addJob(rawData(*record), std::nullopt);
+    openAppLater(localAddress("/play?job=" + id), 1280, 800, 0);
+    return std::nullopt;
+}
+
+Answer apiPrint(std::string_view body) {
+    auto record = decodeRecord(body, {{"data", FieldKind::Raw}, {"parts", FieldKind::TextList}});
+    if (!record) return std::unexpected(record.error());
+    std::string id = addJob(rawData(*record), record->list("parts"));
+    openAppLater(localAddress("/kit?auto=1&job=" + id), 1000, 800, 0);
+    return std::nullopt;
+}
+
+Answer apiFolder() {
+    openFile(outputDir());
+    return std::nullopt;
+}
+
+Answer apiDocx(std::string_view body) {
+    auto record = decodeRecord(body, {{"name", FieldKind::Text}, {"doc", FieldKind::Value}});
+    if (!record) return std::unexpected(record.error());
+    static const nlohmann::json missing;
+    const nlohmann::json* given = record->value("doc");
+    auto doc = decodeDoc(given ? *given : missing);  // both lvalues: no copy
+    if (!doc) return std::unexpected(doc.error());
+    std::string path = freePath(outputDir(), outputName(record->text("name")), ".docx");
+    auto bytes = makeDocx(doc->title, doc->credit, doc->blocks);
+    if (!bytes || !writeFileDirect(path, *bytes)) return fail(std::string(texts::wordFailed));
+    openFile(path);
+    return pathAnswer(path);
+}
+
+HTTPReply playPage(const std::string& jobID) { return jobPage(content::gamePage, jobID); }
+HTTPReply kitPage(const std::string& jobID) { return jobPage(content::kitPage, jobID); }

@@ -1,0 +1,174 @@
+// Everything the host asks of the operating system, in one interface: folders,
+// the browser, starting programs, opening files and links, a message box,
+// random bytes, HTTP requests, files, local time and the server's connections.
+// linux/ implements it for Linux (the build picks the folder of the system it
+// builds for); nothing outside those folders depends on the operating system.
+// Every function may be called from any thread.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dates.h"
+#include "result.h"
+
+namespace platform {
+
+// An environment variable; empty when unset.
+std::string env(const char* name);
+
+// The user's roaming application data folder (Linux: the XDG configuration
+// folder), local application data folder (Linux: the XDG cache folder) and
+// Documents folder; empty when the system cannot name them.
+std::string roamingDataDir();
+std::string localDataDir();
+std::string documentsDir();
+std::string homeDir();
+std::string tempDir();
+
+// The Chromium-family browser for application windows and PDF printing (Edge
+// on Windows), or empty when there is none.
+std::string edgePath();
+
+// Starts a program from an argument list, its window hidden where windows
+// are, without waiting. True when it started.
+bool startProgram(const std::vector<std::string>& argv);
+
+// Starts a program and waits for it to end, killing it (and what it started)
+// when the limit passes. False when it could not be started.
+bool runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
+
+// Opens a web address or a file with the user's default program, or a folder
+// in the file manager. Failures are ignored.
+void openWithDefault(const std::string& pathOrAddress);
+
+// Shows a written file in its folder. Failures are ignored.
+void showInFolder(const std::string& filePath);
+
+// A modal message with the program's name as caption; returns when closed.
+void messageBox(std::string_view caption, std::string_view text);
+
+// Bytes from the system's cryptographic random source.
+void randomBytes(std::span<std::uint8_t> out);
+
+struct HTTPAnswer {
+    long status = 0;
+    std::string body;  // at most the requested number of bytes
+};
+
+struct HTTPCall {
+    std::string url;
+    std::string method = "GET";
+    std::string body;
+    std::vector<std::string> headers;  // "Name: value"
+    std::chrono::milliseconds limit{8000};  // the whole exchange
+    size_t maxBody = 1 << 20;
+    bool followRedirects = false;
+    long bodyOnlyFor = 0;  // a status: the body of an answer with another one is not read (0: any)
+};
+
+// One HTTP or HTTPS exchange. An error when no answer came; an answer whose
+// body stopped early (limit, broken connection) keeps what arrived.
+Result<HTTPAnswer> http(const HTTPCall& call);
+
+// ---- The process ------------------------------------------------------------
+
+// Settings the process needs before it serves: on Linux, a window that goes
+// away in the middle of an answer must not end the process.
+void prepareProcess();
+
+// ---- Files and folders ------------------------------------------------------
+// A failure carries the path and the system's own text.
+
+// Creates a folder and any missing parents, each rwxr-xr-x.
+Status makeFolders(const std::string& folder);
+
+// Writes a file that must not exist yet (rw-r--r--) and flushes it to the disk.
+Status writeNewFile(const std::string& path, std::string_view bytes);
+
+// Writes a file whole (rw-r--r--), replacing what it held; a link in its
+// place is refused, never followed.
+Status writeFile(const std::string& path, std::string_view bytes);
+
+// Gives a file another name in the same folder in one step, replacing a file
+// of that name.
+Status renameFile(const std::string& from, const std::string& to);
+
+// Flushes a folder's names to the disk where the system needs that after a
+// rename.
+void flushFolder(const std::string& folder);
+
+// Removes a file; a missing one is no failure.
+void removeFile(const std::string& path);
+
+// True when anything holds the name, a link that leads nowhere included.
+bool pathTaken(const std::string& path);
+
+struct FileTime {
+    std::int64_t seconds = 0;  // since 1970-01-01 UTC
+    long nanos = 0;
+};
+
+struct FileContents {
+    std::string bytes;
+    std::optional<FileTime> modified;  // when the system could tell
+};
+
+// A whole file; empty for a missing file, a folder or a failed read.
+std::optional<FileContents> readFile(const std::string& path);
+
+// A file's size in bytes; empty when there is no such file.
+std::optional<std::uint64_t> fileSize(const std::string& path);
+
+// ---- Local time -------------------------------------------------------------
+
+struct LocalTime : CalendarTime {
+    long offsetSeconds = 0;  // local time minus UTC
+};
+
+// The local calendar time of a moment, in the user's time zone.
+std::optional<LocalTime> localTime(std::int64_t seconds);
+
+// ---- The server's connections -----------------------------------------------
+
+// A connected or listening socket as the system names it.
+using Socket = std::intptr_t;
+
+// Waits until the socket has something to read (or has ended); -1 waits
+// without limit. False when the time passed or the socket failed.
+bool waitReadable(Socket socket, int timeoutMs);
+
+// Waits until the socket takes more bytes; false when it failed.
+bool waitWritable(Socket socket);
+
+// Reads what has arrived, at most `size` bytes: their count, 0 at the end of
+// the stream, negative on a failure.
+long receive(Socket socket, char* into, std::size_t size);
+
+// Writes all bytes; false on a failure (a closed peer never ends the process).
+bool sendAll(Socket socket, const char* bytes, std::size_t size);
+
+// The address of this end or of the peer; unchanged when the system cannot tell.
+void socketAddress(Socket socket, bool local, std::string& ip, int& port);
+
+// Small answers go out at once, not held back to be joined with more.
+void sendImmediately(Socket socket);
+
+// A listening socket may take its port while old connections on it wind down
+// (but never while another listener holds it).
+void reuseAddress(Socket socket);
+
+// Lets the system queue as many connections as it allows until they are
+// accepted.
+void widenBacklog(Socket listener);
+
+// Ends a connection in both directions and releases the socket.
+void closeConnection(Socket socket);
+
+}  // namespace platform

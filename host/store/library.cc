@@ -1,0 +1,154 @@
+#include "library.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "body.h"
+#include "dates.h"
+#include "folders.h"
+#include "identity.h"
+#include "ids.h"
+#include "json_scan.h"
+#include "platform.h"
+#include "prefs.h"
+#include "texts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One library entry; nothing when its file cannot be read. A file that is not
+// valid JSON gives empty texts, and so does a member that is not a string.
+std::optional<SavedItem> readItem(const fs::path& path) {
+    auto file = platform::readFile(path.string());
+    if (!file) return std::nullopt;
+    SavedItem item;
+    std::string name = path.filename().string();
+    item.id = name.substr(0, name.size() - 5);  // without ".json"
+    if (file->modified) {
+        item.updated = *file->modified;
+        item.known = true;
+    }
+    std::string_view title, summary;
+    if (jsonscan::valid(file->bytes, {{"title", &title}, {"_summary", &summary}})) {
+        item.title = jsonscan::stringText(title);
+        item.summary = jsonscan::stringText(summary);
+    }
+    return item;
+}
+
+std::string libraryFile(std::string_view id) { return savedDir() + "/" + std::string(id) + ".json"; }
+
+std::string draftPath() { return configDir() + "/draft.json"; }
+
+Result<std::string> decodeID(std::string_view body) {
+    auto record = decodeRecord(body, {{"id", FieldKind::Text}});
+    if (!record || !isID(record->text("id"))) return fail(std::string(texts::notFound));
+    return record->text("id");
+}
+
+}  // namespace
+
+std::vector<SavedItem> listSaved() {
+    std::vector<SavedItem> items;
+    std::vector<fs::path> paths;
+    std::error_code ec;
+    for (fs::directory_iterator it(savedDir(), ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().ends_with(".json")) paths.push_back(it->path());
+    // Reading and checking every file is the whole cost: a large library is
+    // shared out among a few threads, each filling slots of its own.
+    std::vector<std::optional<SavedItem>> read(paths.size());
+    auto readEvery = [&](size_t first, size_t step) {
+        for (size_t i = first; i < paths.size(); i += step) read[i] = readItem(paths[i]);
+    };
+    size_t helpers = paths.size() < 64 ? 0 : std::min<size_t>(std::thread::hardware_concurrency(), 4);
+    if (helpers > 0) --helpers;  // this thread reads too
+    std::vector<std::thread> threads;
+    for (size_t h = 1; h <= helpers; ++h) {
+        try {
+            threads.emplace_back(readEvery, h, helpers + 1);
+        } catch (const std::system_error&) {
+            readEvery(h, helpers + 1);  // no thread to be had: this one reads that share
+        }
+    }
+    readEvery(0, helpers + 1);
+    for (auto& t : threads) t.join();
+    for (auto& item : read)
+        if (item) items.push_back(std::move(*item));
+    auto later = [](const SavedItem& a, const SavedItem& b) {
+        if (a.updated.seconds != b.updated.seconds) return a.updated.seconds > b.updated.seconds;
+        return a.updated.nanos > b.updated.nanos;
+    };
+    std::sort(items.begin(), items.end(), later);
+    return items;
+}
+
+std::string updatedText(const SavedItem& item) {
+    if (!item.known) return "0001-01-01T00:00:00Z";
+    auto local = platform::localTime(item.updated.seconds);
+    if (!local) return "0001-01-01T00:00:00Z";
+    return rfc3339Text(*local, item.updated.nanos, local->offsetSeconds);
+}
+
+jsontext::JSON savedJSON(const std::vector<SavedItem>& items) {
+    jsontext::JSON list = jsontext::JSON::array();
+    for (const auto& item : items)
+        list.push_back({{"id", item.id}, {"title", item.title}, {"summary", item.summary}, {"updated", updatedText(item)}});
+    return list;
+}
+
+Answer apiState() {
+    Prefs prefs;
+    {
+        auto lock = lockPrefs();
+        prefs = loadPrefs();
+    }
+    jsontext::JSON draft = nullptr;
+    if (auto file = platform::readFile(draftPath()); file && jsonscan::valid(file->bytes)) draft = jsontext::raw(file->bytes);
+    // Keys in sorted order.
+    return jsontext::JSON{{"draft", std::move(draft)},
+                          {"folder", identity::outputFolderName},
+                          {"prefs", prefsJSON(prefs)},
+                          {"saved", savedJSON(listSaved())},
+                          {"version", identity::version}};
+}
+
+Answer apiDraft(std::string_view body) {
+    auto value = decodeRaw(body);
+    if (!value) return std::unexpected(value.error());
+    if (auto written = writeFileSafe(draftPath(), *value); !written) return std::unexpected(written.error());
+    return std::nullopt;
+}
+
+Answer apiSaved() { return savedJSON(listSaved()); }
+
+Answer apiSave(std::string_view body) {
+    auto record = decodeRecord(body, {{"id", FieldKind::Text}, {"data", FieldKind::Raw}});
+    if (!record) return std::unexpected(record.error());
+    // A quiz without data would leave a library file that is not JSON.
+    auto data = record->raw("data");
+    if (!data) return fail(std::string(texts::invalidData));
+    std::string id = record->text("id");
+    if (!isID(id)) id = newID();
+    if (!writeFileSafe(libraryFile(id), *data)) return fail(std::string(texts::savingFailed));
+    return jsontext::JSON{{"id", id}};
+}
+
+Answer apiLoad(std::string_view body) {
+    auto id = decodeID(body);
+    if (!id) return std::unexpected(id.error());
+    auto file = platform::readFile(libraryFile(*id));
+    // A damaged file cannot be answered as JSON: to the user it is not there.
+    if (!file || !jsonscan::valid(file->bytes)) return fail(std::string(texts::notFound));
+    return jsontext::raw(file->bytes);
+}
+
+Answer apiDelete(std::string_view body) {
+    auto id = decodeID(body);
+    if (!id) return std::unexpected(id.error());
+    platform::removeFile(libraryFile(*id));  // a missing file is no error
+    return savedJSON(listSaved());
+}

@@ -1,0 +1,39 @@
+// The library of saved quizzes (one JSON file per quiz in the library folder)
+// and the working draft. Quiz data is stored byte for byte as it came. No
+// lock: every write replaces a whole file (writeFileSafe), every read reads
+// a whole file. Safe from any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer.h"
+#include "platform.h"
+
+struct SavedItem {
+    std::string id;       // file name without ".json"
+    std::string title;    // the file's `title`, or empty
+    std::string summary;  // the file's `_summary`, or empty
+    platform::FileTime updated{};  // modification time; zero when it cannot be had
+    bool known = false;   // whether `updated` could be had
+};
+
+// Newest first.
+std::vector<SavedItem> listSaved();
+
+// RFC 3339 in local time with its offset ("Z" at offset zero), seconds with a
+// fraction of up to nine digits without trailing zeros; the zero time
+// "0001-01-01T00:00:00Z" when `known` is false.
+std::string updatedText(const SavedItem& item);
+
+// The list as the routes answer it: [] when empty.
+jsontext::JSON savedJSON(const std::vector<SavedItem>& items);
+
+// Route operations; `body` is the request body.
+Answer apiState();
+Answer apiDraft(std::string_view body);
+Answer apiSaved();
+Answer apiSave(std::string_view body);
+Answer apiLoad(std::string_view body);
+Answer apiDelete(std::string_view body);
