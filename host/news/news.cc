@@ -238,6 +238,24 @@ std::string idText(const JSON& id) {
     }
 }
 
+// Ids of this many bytes or more are not stored as dismissed.
+constexpr std::size_t kLongestSeenID = 80;
+
+// A dismissed id is stored only when shorter than 80 bytes, and an id made of a
+// Hebrew title and text often is not. Such an id is replaced by "#" and the 16 hex
+// digits of its 64-bit FNV-1a hash: short, the same on every fetch, and changed by
+// any change of the text, as the long id would be.
+static std::string digestID(std::string_view id) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (unsigned char c : id) {
+        hash ^= c;
+        hash *= 0x100000001b3u;
+    }
+    std::string out = "#";
+    for (int shift = 60; shift >= 0; shift -= 4) out += "0123456789abcdef"[(hash >> shift) & 0xf];
+    return out;
+}
+
 std::vector<NewsAd> adsFrom(std::string_view json, std::string_view day) {
     JSON doc = JSON::parse(json, nullptr, false);
     if (doc.is_discarded()) return {};
@@ -253,6 +271,7 @@ std::vector<NewsAd> adsFrom(std::string_view json, std::string_view day) {
         if (ad.title.empty() && ad.text.empty()) continue;
         if (!ad.until.empty() && ad.until < day) continue;
         if (ad.id.empty()) ad.id = ad.title + "|" + ad.text;
+        if (ad.id.size() >= kLongestSeenID) ad.id = digestID(ad.id);
         if (!isHTTPS(ad.link)) ad.link.clear();
         ads.push_back(std::move(ad));
     }
@@ -312,7 +331,7 @@ Answer apiAdseen(std::string_view body) {
     std::string id = record->text("id");
     auto lock = lockPrefs();
     Prefs prefs = loadPrefs();
-    if (!id.empty() && id.size() < 80) prefs.seen[id] = true;
+    if (!id.empty() && id.size() < kLongestSeenID) prefs.seen[id] = true;
     if (auto saved = savePrefs(prefs); !saved) return std::unexpected(saved.error());
     return std::nullopt;
 }

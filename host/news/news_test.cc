@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,20 @@ TEST(Ads, TakeOverTheFieldsTheWindowShows) {
               (Lines{"A|B|A|B|||", "A||A||||"}));
     // Keys in other letter case still match.
     EXPECT_EQ(lines(R"({"ADS":[{"ID":"i","Title":"T","LINKTEXT":"go"}]})"), Lines{"i|T|||go|"});
+}
+
+TEST(Ads, IDsOf80BytesOrMoreBecomeAShortDigestOfThemselves) {
+    const std::string title(40, 'T'), text(39, 'x');  // joined with "|": 80 bytes
+    auto ads = adsFrom(R"({"ads":[{"title":")" + title + R"(","text":")" + text + R"("},
+                                  {"title":")" + title + R"(","text":")" + text + R"(y"},
+                                  {"id":")" + std::string(79, 'i') + R"(","title":"short enough"},
+                                  {"id":")" + std::string(80, 'i') + R"(","title":"published, too long"}]})",
+                       "2025-03-01");
+    ASSERT_EQ(ads.size(), 4u);
+    for (int i : {0, 1, 3}) EXPECT_TRUE(std::regex_match(ads[i].id, std::regex("#[0-9a-f]{16}"))) << ads[i].id;
+    EXPECT_NE(ads[0].id, ads[1].id);  // another text, another id
+    EXPECT_EQ(ads[2].id, std::string(79, 'i'));  // ids already stored as dismissed keep working
+    EXPECT_EQ(adsFrom(R"({"title":")" + title + R"(","text":")" + text + R"("})", "2025-03-01")[0].id, ads[0].id);
 }
 
 TEST(Ads, DropWhatIsEmptyOrPastAndLinksThatAreNotHTTPS) {
