@@ -1,6 +1,7 @@
 // Start-up and idle memory of the program beside a floor, in one run: a
-// minimal static C server (bench/baseline_server.c) that answers one request,
-// and optionally other builds of the program (ZELFIRA_COMPARE, paths separated
+// minimal static C server (bench/baseline_server.c) that answers one request
+// with a page as long as the program's "/" (and, for information, with 6
+// bytes), and optionally other builds of the program (ZELFIRA_COMPARE, paths separated
 // by ":", for example a build from before a change). Starts are interleaved,
 // so a machine that gets busier or quieter during the run affects all alike.
 // Run: node bench/startup_bench.mjs   (ZELFIRA_BIN picks the program; default build/zelfira)
@@ -39,8 +40,8 @@ function environment() {
   return { home, env };
 }
 
-// One GET of "/" on a fresh connection; resolves the status when the whole
-// answer is in (by Content-Length), rejects when the connection is refused.
+// One GET of "/" on a fresh connection; resolves the status (and the body's
+// length) when the whole answer is in, rejects when the connection is refused.
 function getRoot(port) {
   return new Promise((resolve, reject) => {
     const s = net.connect(port, '127.0.0.1');
@@ -65,14 +66,15 @@ function getRoot(port) {
       }
       if (got >= need) {
         s.destroy();
-        resolve(status);
+        resolve({ status, length: need });
       }
     });
   });
 }
 
-async function start(bin) {
+async function start(bin, extraEnv = {}) {
   const { home, env } = environment();
+  Object.assign(env, extraEnv);
   const port = await freePort();
   env.ZELFIRA_PORT = String(port);
   const t0 = performance.now();
@@ -82,9 +84,9 @@ async function start(bin) {
   for (;;) {
     if (ended) throw new Error(`${bin} ended before answering`);
     try {
-      const status = await getRoot(port);
+      const { status, length } = await getRoot(port);
       if (status !== 200) throw new Error(`${bin}: status ${status}`);
-      return { child, home, took: performance.now() - t0 };
+      return { child, home, took: performance.now() - t0, length };
     } catch (e) {
       if (String(e.message).includes('status')) throw e;
       await sleep(0.5);
@@ -109,23 +111,30 @@ function status(pid) {
 const pct = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
 const mib = (k) => (k / 1024).toFixed(2) + ' MiB';
 
-const programs = [['floor (static C)', baseline()], ['program', BIN]];
-for (const other of (process.env.ZELFIRA_COMPARE || '').split(':').filter(Boolean)) programs.push([other, other]);
+const floorBin = baseline();
+const probe = await start(BIN);
+await stop(probe);
+const programs = [
+  ['floor (static C)', floorBin, { BASELINE_BYTES: String(probe.length) }],
+  ['program', BIN, {}],
+  ['floor, 6 bytes', floorBin, { BASELINE_BYTES: '6' }],
+];
+for (const other of (process.env.ZELFIRA_COMPARE || '').split(':').filter(Boolean)) programs.push([other, other, {}]);
 
-console.log(`program: ${BIN}`);
+console.log(`program: ${BIN}; "/" is ${probe.length} bytes, and so is the floor's page`);
 console.log(`load average before: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${availableParallelism()} CPUs; ${ROUNDS} rounds`);
 const times = programs.map(() => []);
 for (let i = 0; i < ROUNDS; i++) {
-  for (const [k, [, bin]] of programs.entries()) {
-    const s = await start(bin);
+  for (const [k, [, bin, extra]] of programs.entries()) {
+    const s = await start(bin, extra);
     times[k].push(s.took);
     await stop(s);
   }
 }
-const floor = times[0].sort((a, b) => a - b);
-for (const [k, [name, bin]] of programs.entries()) {
+const floor = [...times[0]].sort((a, b) => a - b);
+for (const [k, [name, bin, extra]] of programs.entries()) {
   const t = times[k].sort((a, b) => a - b);
-  const s = await start(bin);
+  const s = await start(bin, extra);
   await sleep(2000);
   const m = status(s.child.pid);
   await stop(s);
