@@ -176,7 +176,9 @@ public:
                 return cached_;
             }
             compact();
-            if (fill(-1) <= 0) {
+            // What stays unparsed is a chunk's size line or the trailer: as
+            // long as a header at most.
+            if (buffered() > headerByteLimit || fill(-1) <= 0) {
                 broken_ = true;
                 return cached_;
             }

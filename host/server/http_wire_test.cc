@@ -99,6 +99,16 @@ TEST(RequestReader, BrokenOrUnreadBodySpendsTheConnection) {
     }
 }
 
+TEST(RequestReader, EndlessChunkLineIsNotBufferedWithoutLimit) {
+    Source src{"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n1;a=" + std::string(3 * headerByteLimit, 'b'),
+               16384};
+    RequestReader r(src.reader());
+    ASSERT_EQ(r.next(true), RequestReader::Head::Ready);
+    EXPECT_EQ(r.body(100), std::nullopt);
+    EXPECT_TRUE(r.spent());
+    EXPECT_LT(src.at, 2 * headerByteLimit);  // gave up long before the end
+}
+
 TEST(RequestReader, RefusesHeadsOutsideTheRules) {
     const std::string cases[] = {
         "GET / HTTP/1.1\r\nHost: h\0x\r\n\r\n"s,
