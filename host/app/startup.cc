@@ -55,12 +55,16 @@ RunningCopy running(const std::string& address) {
     call.limit = std::chrono::seconds(3);
     call.maxBody = 8u << 20;
     auto answer = platform::http(call);
+    if (!answer) return {};
+    return copyFromPage(answer->body);
+}
+
+RunningCopy copyFromPage(std::string_view page) {
     RunningCopy copy;
-    if (!answer) return copy;
-    if (firstCapture(answer->body, "data-app=\"", isLetter) != identity::appID) return copy;
+    if (firstCapture(page, "data-app=\"", isLetter) != identity::appID) return copy;
     copy.ours = true;
-    copy.version = firstCapture(answer->body, "data-version=\"", isVersionChar);
-    copy.token = firstCapture(answer->body, "var TOKEN = \"", isLowerHex);
+    copy.version = firstCapture(page, "data-version=\"", isVersionChar);
+    copy.token = firstCapture(page, "var TOKEN = \"", isLowerHex);
     return copy;
 }
 

@@ -3,12 +3,18 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct RunningCopy {
     bool ours = false;     // a copy of this program answers there
     std::string version;   // empty when its page gives none
     std::string token;     // empty when its page gives none
 };
+
+// What a page served at "/" tells of the copy that served it: whether its
+// data-app attribute names this program, its version and its token, each
+// from the first match of its pattern.
+RunningCopy copyFromPage(std::string_view page);
 
 // Asks whatever listens at `address` ("127.0.0.1:port") whether it is a copy
 // of this program.

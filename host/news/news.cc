@@ -56,9 +56,7 @@ bool readText(const JSON& value, std::string& into) {
     return true;
 }
 
-struct VersionFile {
-    std::string version, url, notes;
-};
+}  // namespace
 
 std::optional<VersionFile> readVersionFile(std::string_view text) {
     JSON doc = JSON::parse(text, nullptr, false);
@@ -74,6 +72,8 @@ std::optional<VersionFile> readVersionFile(std::string_view text) {
     }
     return file;
 }
+
+namespace {
 
 // An announcement as published.
 struct CentralAd {

@@ -40,6 +40,14 @@ struct News {
     bool error = false;  // the version file could not be fetched or read
 };
 
+// The version file as published: `version`, `url` and `notes`, keys matched
+// ignoring letter case, each a text or null. A file that is null reads as
+// empty; empty optional when it is not an object or a member is of another kind.
+struct VersionFile {
+    std::string version, url, notes;
+};
+std::optional<VersionFile> readVersionFile(std::string_view text);
+
 // The announcements in force on `today` (year-month-day, local time) in the
 // announcement file's JSON text, in file order: a list under `ads`, or else
 // one announcement; none when neither reads.

@@ -144,9 +144,6 @@ using Socket = std::intptr_t;
 // without limit. False when the time passed or the socket failed.
 bool waitReadable(Socket socket, int timeoutMs);
 
-// Waits until the socket takes more bytes; false when it failed.
-bool waitWritable(Socket socket);
-
 // Reads what has arrived, at most `size` bytes: their count, 0 at the end of
 // the stream, negative on a failure.
 long receive(Socket socket, char* into, std::size_t size);
@@ -160,13 +157,18 @@ void socketAddress(Socket socket, bool local, std::string& ip, int& port);
 // Small answers go out at once, not held back to be joined with more.
 void sendImmediately(Socket socket);
 
-// A listening socket may take its port while old connections on it wind down
-// (but never while another listener holds it).
-void reuseAddress(Socket socket);
+// Listens for TCP connections on 127.0.0.1 at the port (0: a free port the
+// system chooses), with the longest queue of waiting connections the system
+// allows. The port may be taken while old connections on it wind down, but
+// never while another listener holds it. The socket is not inherited by
+// started programs.
+Result<Socket> listenLoopback(int port);
 
-// Lets the system queue as many connections as it allows until they are
-// accepted.
-void widenBacklog(Socket listener);
+// Waits for the next connection on a listener and gives it (not inherited by
+// started programs). Passing troubles (a connection given up before it was
+// taken, no free handles for a moment) are waited out; empty only when the
+// listener failed for good.
+std::optional<Socket> acceptConnection(Socket listener);
 
 // Ends a connection in both directions and releases the socket.
 void closeConnection(Socket socket);

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "platform.h"
 
@@ -23,15 +26,6 @@ bool waitReadable(Socket socket, int timeoutMs) {
         int r = ::poll(&p, 1, timeoutMs);
         if (r < 0 && errno == EINTR) continue;
         return r > 0;
-    }
-}
-
-bool waitWritable(Socket socket) {
-    pollfd p{fd(socket), POLLOUT, 0};
-    for (;;) {
-        int r = ::poll(&p, 1, -1);
-        if (r < 0 && errno == EINTR) continue;
-        return r > 0 && !(p.revents & (POLLERR | POLLHUP));
     }
 }
 
@@ -73,13 +67,39 @@ void sendImmediately(Socket socket) {
     ::setsockopt(fd(socket), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 }
 
-void reuseAddress(Socket socket) {
+Result<Socket> listenLoopback(int port) {
+    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (s < 0) return fail(std::strerror(errno));
     // SO_REUSEADDR only: a second copy must fail to take a port in use.
     int yes = 1;
-    ::setsockopt(fd(socket), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, SOMAXCONN) != 0) {
+        std::string why = std::strerror(errno);
+        ::close(s);
+        return fail(why);
+    }
+    return Socket{s};
 }
 
-void widenBacklog(Socket listener) { ::listen(fd(listener), SOMAXCONN); }
+std::optional<Socket> acceptConnection(Socket listener) {
+    for (;;) {
+        int c = ::accept4(fd(listener), nullptr, nullptr, SOCK_CLOEXEC);
+        if (c >= 0) return Socket{c};
+        switch (errno) {
+            case EINTR: case ECONNABORTED: case EPROTO: case EPERM:
+                continue;
+            case EMFILE: case ENFILE: case ENOBUFS: case ENOMEM:
+                ::usleep(10'000);
+                continue;
+            default:
+                return std::nullopt;
+        }
+    }
+}
 
 void closeConnection(Socket socket) {
     ::shutdown(fd(socket), SHUT_RDWR);

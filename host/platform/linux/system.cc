@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <thread>
 
 #include "platform.h"
@@ -105,11 +103,15 @@ std::string localDataDir() { return xdgDir("XDG_CACHE_HOME", ".cache"); }
 std::string documentsDir() {
     std::string home = homeDir();
     std::string dirs = xdgDir("XDG_CONFIG_HOME", ".config");
-    std::ifstream in(dirs + "/user-dirs.dirs");
+    auto file = readFile(dirs + "/user-dirs.dirs");
     // The file is read as the shell would: the last setting counts. A folder
     // set to the home folder itself means none.
-    std::string line, found;
-    while (std::getline(in, line)) {
+    std::string found;
+    std::string_view rest = file ? std::string_view(file->bytes) : std::string_view();
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        std::string line(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::string key = "XDG_DOCUMENTS_DIR=\"";
         if (line.rfind(key, 0) != 0 || line.size() <= key.size() || line.back() != '"') continue;
@@ -182,7 +184,8 @@ void messageBox(std::string_view caption, std::string_view text) {
         runProgram({kdialog, "--title", std::string(caption), "--msgbox", std::string(text)}, std::chrono::hours(24));
         return;
     }
-    std::cerr << caption << ": " << text << "\n";
+    std::string line = std::string(caption) + ": " + std::string(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void randomBytes(std::span<std::uint8_t> out) {
