@@ -233,6 +233,8 @@ describe('my quizzes and quiz files', () => {
     await page.click('#itemsBtn');
     await page.waitForSelector('#itemList .item');
     await app.api('/api/delete', { id: 'b'.repeat(20) });
+    // The save's message goes first, so the one read next is the opening's.
+    await page.waitForSelector('#toast', { state: 'hidden' });
     await page.click(`[data-open="${'b'.repeat(20)}"]`);
     assert.equal(await toastText(page), 'לא נמצא');
     assert.ok(await shown(page, 'itemsDlg'));
