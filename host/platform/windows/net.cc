@@ -60,11 +60,11 @@ Result<Socket> listenLoopback(int port) {
     // anyway): the port must be free when this process ends.
     SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET) return fail(win::systemText(static_cast<DWORD>(::WSAGetLastError())));
-    // A port with connections winding down can be taken again without asking
-    // on Windows, and SO_REUSEADDR would let a second listener take a port in
-    // use. This asks the opposite: the port is this socket's alone.
-    BOOL yes = TRUE;
-    ::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+    // No option: Windows's SO_REUSEADDR would let this socket take a port
+    // another listener holds (a second copy must fail there and find the
+    // first), and SO_EXCLUSIVEADDRUSE would keep the port from a copy taking
+    // over while connections of the one that ended still wind down. Without
+    // either, a port in use is refused and one left by an ended copy is free.
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<u_short>(port));
