@@ -9,11 +9,11 @@ namespace content {
 extern const std::string_view editorPage;  // web/editor/: the template with its styles and scripts inline
 extern const std::string_view gamePage;    // web/game/, the same
 extern const std::string_view kitPage;     // web/kit/, the same
-extern const std::string_view baseHtml;    // web/shell/base.html: dialogs, message box, busy overlay
-extern const std::string_view baseCss;     // web/shell/base.css
-extern const std::string_view baseJs;      // web/shell/: the shared window script, bundled
-extern const std::string_view sigHtml;     // web/shell/sig.html.in: signature footer, site address filled in
-extern const std::string_view coreJs;      // web/core/: the quiz core, bundled
-extern const std::string_view emblemPng;   // assets/emblem.png
-extern const std::string_view logoPng;     // assets/logo.png
+extern const std::string_view baseHTML;    // web/shell/base.html: dialogs, message box, busy overlay
+extern const std::string_view baseCSS;     // web/shell/base.css
+extern const std::string_view baseJS;      // web/shell/: the shared window script, bundled
+extern const std::string_view sigHTML;     // web/shell/sig.html.in: signature footer, site address filled in
+extern const std::string_view coreJS;      // web/core/: the quiz core, bundled
+extern const std::string_view emblemPNG;   // assets/emblem.png
+extern const std::string_view logoPNG;     // assets/logo.png
 }  // namespace content

@@ -63,13 +63,13 @@ std::string fillPage(std::string_view page, std::optional<std::string_view> data
         for (const auto& p : *parts) list.push_back(p);
         partsJSON = jsontext::write(list);
     }
-    std::string stage1 = replaceAll(page, {{"__BASEHTML__", content::baseHtml},
-                                           {"__BASECSS__", content::baseCss},
-                                           {"__BASEJS__", content::baseJs},
-                                           {"__CORE__", content::coreJs}});
-    std::string stage2 = replaceAll(stage1, {{"__SIG__", content::sigHtml}});
-    static const std::string emblem = pngDataAddress(content::emblemPng);
-    static const std::string logo = pngDataAddress(content::logoPng);
+    std::string stage1 = replaceAll(page, {{"__BASEHTML__", content::baseHTML},
+                                           {"__BASECSS__", content::baseCSS},
+                                           {"__BASEJS__", content::baseJS},
+                                           {"__CORE__", content::coreJS}});
+    std::string stage2 = replaceAll(stage1, {{"__SIG__", content::sigHTML}});
+    static const std::string emblem = pngDataAddress(content::emblemPNG);
+    static const std::string logo = pngDataAddress(content::logoPNG);
     std::string dataText = jsontext::scriptSafe(data ? *data : std::string_view("null"));
     std::string partsText = jsontext::scriptSafe(partsJSON);
     return replaceAll(stage2, {{"__TOKEN__", sessionToken()},

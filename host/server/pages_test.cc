@@ -29,7 +29,7 @@ TEST(FillPage, LaterStagesFillWhatEarlierStagesBroughtIn) {
     // The emblem of the signature footer, which the dialog markup brings in.
     size_t footer = editor.find("<footer class=\"sig\">");
     ASSERT_NE(footer, std::string::npos);
-    EXPECT_NE(editor.find("<img src=\"" + pngDataAddress(content::emblemPng) + "\"", footer), std::string::npos);
+    EXPECT_NE(editor.find("<img src=\"" + pngDataAddress(content::emblemPNG) + "\"", footer), std::string::npos);
 }
 
 TEST(FillPage, QuizDataStaysAsWrittenAndScriptSafe) {

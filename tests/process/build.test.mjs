@@ -24,7 +24,7 @@ test('a checkout path with "+", "=" and a blank builds the embedded texts', { ti
     execFileSync('cmake', ['-S', src, '-B', build, '-G', 'Ninja'], { stdio: 'pipe' });
     execFileSync('ninja', ['-C', build, 'gen/content.cc'], { stdio: 'pipe' });
     const content = readFileSync(join(build, 'gen', 'content.cc'), 'utf8');
-    for (const name of ['editorPage', 'gamePage', 'kitPage', 'coreJs', 'baseJs', 'baseHtml', 'baseCss', 'sigHtml']) {
+    for (const name of ['editorPage', 'gamePage', 'kitPage', 'coreJS', 'baseJS', 'baseHTML', 'baseCSS', 'sigHTML']) {
       assert.match(content, new RegExp(`const std::string_view ${name}\\{${name}Bytes, [1-9]\\d*\\}`), name);
     }
   } finally {

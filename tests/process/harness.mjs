@@ -5,11 +5,13 @@
 import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, readFileSync, existsSync, rmSync, chmodSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import http from 'node:http';
 import net from 'node:net';
 
-export const BIN = process.env.ZELFIRA_BIN || '/work/main/build/zelfira';
+// The program under test: ctest names it; by hand, the checkout's own Release build.
+export const BIN = process.env.ZELFIRA_BIN || join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'build', 'zelfira');
 
 // Copies not stopped by their test (a failed assertion, a crash) are killed,
 // and their folders removed, when the test process ends.
