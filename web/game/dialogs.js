@@ -1,9 +1,7 @@
 // The page's two dialogs, shown and hidden only through `hidden`: a click on
 // an element with data-close or on a dialog's dimmed backdrop closes it.
 
-// By dialog id: the element that had the focus when it opened. (Plain objects
-// only: the bundler marks a `new` at the top of a module with a comment whose
-// name looks like a page placeholder.)
+// By dialog id: the element that had the focus when it opened.
 const back = {};
 
 export function openDialog(dlg, focus) {
