@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "chars.h"
 #include "utf8.h"
@@ -14,15 +15,24 @@ class Scanner {
 public:
     Scanner(std::string_view text, std::initializer_list<Want> wants) : s_(text), wants_(wants) {}
 
+    // One pass, without recursion: the open arrays and objects are a stack of
+    // their opening bytes, so a deeply nested file costs no call stack.
     bool valid() {
         space();
-        if (!value(0)) return false;
-        space();
-        return i_ == s_.size();
+        for (;;) {
+            Start start = valueStart();
+            if (start == Start::Bad) return false;
+            if (start == Start::Opened) continue;  // its first value comes next
+            if (!afterValue()) return false;
+            if (open_.empty()) {
+                space();
+                return i_ == s_.size();
+            }
+        }
     }
 
 private:
-    static constexpr int maxDepth = 10000;
+    static constexpr size_t maxDepth = 10000;
 
     // Bytes that stand for themselves inside a string: all but the quote, the
     // backslash and control characters.
@@ -116,75 +126,80 @@ private:
         return true;
     }
 
-    bool value(int depth) {
-        if (i_ >= s_.size()) return false;
+    enum class Start { Bad, Whole, Opened };
+
+    // Reads a scalar or an empty array or object whole, or opens an array or
+    // object (an object's first key read too).
+    Start valueStart() {
+        if (i_ >= s_.size()) return Start::Bad;
+        auto whole = [](bool ok) { return ok ? Start::Whole : Start::Bad; };
         switch (s_[i_]) {
-            case '"': return string();
-            case '{': return object(depth + 1);
-            case '[': return array(depth + 1);
-            case 't': return word("true");
-            case 'f': return word("false");
-            case 'n': return word("null");
-            default: return number();
+            case '"': return whole(string());
+            case 't': return whole(word("true"));
+            case 'f': return whole(word("false"));
+            case 'n': return whole(word("null"));
+            case '[':
+            case '{': {
+                if (open_.size() >= maxDepth) return Start::Bad;
+                char kind = s_[i_];
+                open_.push_back(kind);
+                ++i_;
+                space();
+                if (at(kind == '[' ? ']' : '}')) {
+                    ++i_;
+                    open_.pop_back();
+                    return Start::Whole;
+                }
+                return kind == '[' || memberKey() ? Start::Opened : Start::Bad;
+            }
+            default: return whole(number());
         }
     }
 
-    bool array(int depth) {
-        if (depth > maxDepth) return false;
-        ++i_;
-        space();
-        if (at(']')) {
-            ++i_;
-            return true;
-        }
+    // After a whole value: the separators and closing brackets that follow,
+    // up to the start of the next value (or the end of the outermost one).
+    // An array's or object's end is the end of a whole value again.
+    bool afterValue() {
         for (;;) {
+            if (open_.empty()) return true;
+            if (open_.size() == 1 && memberPending_) {
+                keep(memberKey_, s_.substr(memberStart_, i_ - memberStart_));
+                memberPending_ = false;
+            }
             space();
-            if (!value(depth)) return false;
-            space();
+            char kind = open_.back();
             if (at(',')) {
                 ++i_;
-                continue;
+                space();
+                return kind == '[' || memberKey();
             }
-            if (at(']')) {
+            if (at(kind == '[' ? ']' : '}')) {
                 ++i_;
-                return true;
+                open_.pop_back();
+                continue;
             }
             return false;
         }
     }
 
-    bool object(int depth) {
-        if (depth > maxDepth) return false;
+    // A member's key and colon inside the innermost open object; a member of
+    // the outermost object is noted, to be kept when its value ends.
+    bool memberKey() {
+        space();
+        if (!at('"')) return false;
+        size_t keyStart = i_;
+        if (!string()) return false;
+        std::string_view key = s_.substr(keyStart + 1, i_ - keyStart - 2);
+        space();
+        if (!at(':')) return false;
         ++i_;
         space();
-        if (at('}')) {
-            ++i_;
-            return true;
+        if (open_.size() == 1) {
+            memberKey_ = key;
+            memberStart_ = i_;
+            memberPending_ = true;
         }
-        for (;;) {
-            space();
-            if (!at('"')) return false;
-            size_t keyStart = i_;
-            if (!string()) return false;
-            std::string_view key = s_.substr(keyStart + 1, i_ - keyStart - 2);
-            space();
-            if (!at(':')) return false;
-            ++i_;
-            space();
-            size_t valueStart = i_;
-            if (!value(depth)) return false;
-            if (depth == 1) keep(key, s_.substr(valueStart, i_ - valueStart));
-            space();
-            if (at(',')) {
-                ++i_;
-                continue;
-            }
-            if (at('}')) {
-                ++i_;
-                return true;
-            }
-            return false;
-        }
+        return true;
     }
 
     // Members are taken in order, so a later one overrides an earlier one.
@@ -196,6 +211,10 @@ private:
     std::string_view s_;
     std::initializer_list<Want> wants_;
     size_t i_ = 0;
+    std::vector<char> open_;  // '[' or '{' for each array or object not yet closed
+    std::string_view memberKey_;
+    size_t memberStart_ = 0;
+    bool memberPending_ = false;
 };
 
 }  // namespace

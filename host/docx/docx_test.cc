@@ -642,7 +642,8 @@ TEST(PicXML, NumberedInBodyOrderThroughTableCells) {
     xml += blockXML(ctx, t);
     xml += blockXML(ctx, p);
     std::vector<std::string> names;
-    for (const XMLNode* c : fragment(xml).all("pic:cNvPr")) names.push_back(c->attrOr("name"));
+    XMLNode doc = fragment(xml);  // kept: the loop's pointers point into it
+    for (const XMLNode* c : doc.all("pic:cNvPr")) names.push_back(c->attrOr("name"));
     EXPECT_EQ(names, (std::vector<std::string>{"pic1.png", "pic2.jpg", "pic3.png", "pic4.png"}));
     ASSERT_EQ(ctx.pics.size(), 4u);
     EXPECT_EQ(ctx.pics[1].data, "jpeg");

@@ -30,7 +30,7 @@ export function readDraft(app) {
 // Page errors and console errors are collected in page.errors. With `clock`, the page's timers run on
 // Playwright's clock (natural time unless advanced). With `draft`, the page
 // finds that draft in its start-up state, whatever draft.json holds.
-export async function openEditor(browser, app, { width = 1400, height = 900, clock = false, draft } = {}) {
+export async function openEditor(browser, app, { width = 1400, height = 900, clock = false, draft, news } = {}) {
   // Without motion the page settles at once for the clicks of a test.
   const page = await browser.newPage({ viewport: { width, height }, reducedMotion: 'reduce' });
   page.errors = [];
@@ -57,6 +57,8 @@ export async function openEditor(browser, app, { width = 1400, height = 900, clo
       route.fulfill({ response: res, json: { ...(await res.json()), draft } });
     });
   }
+  // The site channel's answer, in place before the page's first check asks for it.
+  if (news) await page.route('**/api/news', (r) => r.fulfill({ json: news }));
   if (clock) await page.clock.install();
   await page.goto(app.url('/'));
   await page.waitForSelector('#tabs .tab');

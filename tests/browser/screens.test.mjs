@@ -41,8 +41,7 @@ after(async () => {
 describe('the look', () => {
   for (const [width, height] of SIZES) {
     it(`at ${width}×${height}`, async () => {
-      const page = await openEditor(browser, app, { width, height, draft: { id: '', data: Core.blank() } });
-      await page.route('**/api/news', (r) => r.fulfill({ json: NEWS }));
+      const page = await openEditor(browser, app, { width, height, draft: { id: '', data: Core.blank() }, news: NEWS });
       const name = (what) => `editor-${width}-${what}`;
       const fits = async (what) => {
         const wide = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
@@ -123,8 +122,7 @@ describe('the look', () => {
   }
 
   it('hidden wins over any display; printing leaves out the signature, the message, the header and the bar', async () => {
-    const page = await openEditor(browser, app);
-    await page.route('**/api/news', (r) => r.fulfill({ json: NEWS }));
+    const page = await openEditor(browser, app, { news: NEWS });
     await page.waitForSelector('#news:not([hidden])', { timeout: 20000 });
     await page.evaluate(() => Base.toast('הודעה'));
     const display = (ids) => page.evaluate((list) => list.map((s) => getComputedStyle(document.querySelector(s)).display), ids);
