@@ -208,8 +208,9 @@ export async function startApp(opts = {}) {
         child.kill('SIGKILL');
         await exited;
       }
-      // A stub the program started may still be writing its record.
-      const gone = { recursive: true, force: true, maxRetries: 10, retryDelay: 100 };
+      // A stub the program started may still be writing its record: on a busy
+      // machine its node can take seconds to start, so removal keeps trying.
+      const gone = { recursive: true, force: true, maxRetries: 100, retryDelay: 100 };
       rmSync(work, gone);
       leftovers.delete(work);
       if (ownHome) {
