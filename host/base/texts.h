@@ -11,6 +11,4 @@ inline constexpr std::string_view savingFailed = R"(השמירה לא הצליח
 inline constexpr std::string_view notFound = R"(לא נמצא)";
 inline constexpr std::string_view windowGone = R"(החלון הזה כבר לא פעיל. אפשר לפתוח אותו שוב מהתוכנה.)";
 inline constexpr std::string_view wordFailed = R"(שמירת קובץ ה-Word לא הצליחה)";
-inline constexpr std::string_view pdfNoBrowser = R"(לשמירה כ-PDF צריך את הדפדפן Edge שמגיע עם ווינדוס. אפשר להשתמש ב"הדפסה" ולבחור שם "Microsoft Print to PDF".)";
-inline constexpr std::string_view pdfFailed = R"(שמירת ה-PDF לא הצליחה. אפשר להשתמש ב"הדפסה" ולבחור שם "Microsoft Print to PDF".)";
 }  // namespace texts

@@ -23,7 +23,7 @@ std::mutex printLock;
 
 Status printPDF(const std::string& address, const std::string& target) {
     std::string browser = platform::edgePath();
-    if (browser.empty()) return fail(std::string(texts::pdfNoBrowser));
+    if (browser.empty()) return fail(std::string(platform::pdfNoBrowserText()));
     std::string temp = target + ".part.pdf";
     platform::runProgram({browser, "--headless=new", "--disable-gpu", "--no-first-run", "--no-pdf-header-footer",
                           "--user-data-dir=" + localDir() + "/print", "--run-all-compositor-stages-before-draw",
@@ -31,7 +31,7 @@ Status printPDF(const std::string& address, const std::string& target) {
                          std::chrono::seconds(120));
     if (platform::fileSize(temp).value_or(0) < 500) {
         platform::removeFile(temp);
-        return fail(std::string(texts::pdfFailed));
+        return fail(std::string(platform::pdfFailedText()));
     }
     return platform::renameFile(temp, target);
 }

@@ -1,8 +1,9 @@
 // Everything the host asks of the operating system, in one interface: folders,
 // the browser, starting programs, opening files and links, a message box,
 // random bytes, HTTP requests, files, local time and the server's connections.
-// linux/ implements it for Linux (the build picks the folder of the system it
-// builds for); nothing outside those folders depends on the operating system.
+// linux/ implements it for Linux and windows/ for Windows (the build picks the
+// folder of the system it builds for); nothing outside those folders depends
+// on the operating system. Texts, paths included, are UTF-8.
 // Every function may be called from any thread.
 #pragma once
 
@@ -36,12 +37,13 @@ std::string tempDir();
 // on Windows), or empty when there is none.
 std::string edgePath();
 
-// Starts a program from an argument list, its window hidden where windows
-// are, without waiting. True when it started.
+// Starts a program from an argument list without waiting. True when it
+// started.
 bool startProgram(const std::vector<std::string>& argv);
 
-// Starts a program and waits for it to end, killing it (and what it started)
-// when the limit passes. False when it could not be started.
+// Starts a program, its window hidden where windows are, and waits for it to
+// end, killing it (and what it started) when the limit passes. False when it
+// could not be started.
 bool runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 
 // Opens a web address or a file with the user's default program, or a folder
@@ -110,6 +112,10 @@ void removeFile(const std::string& path);
 // True when anything holds the name, a link that leads nowhere included.
 bool pathTaken(const std::string& path);
 
+// The names in a folder (files, folders and the rest; not "." and ".."), in
+// no particular order; empty when the folder cannot be read.
+std::vector<std::string> listFolder(const std::string& folder);
+
 struct FileTime {
     std::int64_t seconds = 0;  // since 1970-01-01 UTC
     long nanos = 0;
@@ -134,6 +140,13 @@ struct LocalTime : CalendarTime {
 
 // The local calendar time of a moment, in the user's time zone.
 std::optional<LocalTime> localTime(std::int64_t seconds);
+
+// ---- Texts that name this system's own programs ----------------------------
+
+// The errors of saving a PDF file: no browser to make it, or it made none.
+// Both name printing to a PDF file as the way around.
+std::string_view pdfNoBrowserText();
+std::string_view pdfFailedText();
 
 // ---- The server's connections -----------------------------------------------
 

@@ -1,14 +1,10 @@
 #include "folders.h"
 
-#include <filesystem>
-
 #include "chars.h"
 #include "identity.h"
 #include "ids.h"
 #include "platform.h"
 #include "utf8.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,7 +36,9 @@ std::string outputDir() {
 }
 
 Status writeFileSafe(const std::string& path, std::string_view bytes) {
-    std::string folder = fs::path(path).parent_path().string();
+    // Paths are made by joining names with "/": the folder ends at the last one.
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     if (auto made = platform::makeFolders(folder); !made) return made;
     // A name of its own for each write, so that two writes of one path never
     // mix; flushed before the rename, and the folder after it.

@@ -1,7 +1,6 @@
 #include "library.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -16,17 +15,15 @@
 #include "prefs.h"
 #include "texts.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// One library entry; nothing when its file cannot be read. A file that is not
-// valid JSON gives empty texts, and so does a member that is not a string.
-std::optional<SavedItem> readItem(const fs::path& path) {
-    auto file = platform::readFile(path.string());
+// One library entry, from the file of that name in the library folder;
+// nothing when the file cannot be read. A file that is not valid JSON gives
+// empty texts, and so does a member that is not a string.
+std::optional<SavedItem> readItem(const std::string& folder, const std::string& name) {
+    auto file = platform::readFile(folder + "/" + name);
     if (!file) return std::nullopt;
     SavedItem item;
-    std::string name = path.filename().string();
     item.id = name.substr(0, name.size() - 5);  // without ".json"
     if (file->modified) {
         item.updated = *file->modified;
@@ -54,17 +51,16 @@ Result<std::string> decodeID(std::string_view body) {
 
 std::vector<SavedItem> listSaved() {
     std::vector<SavedItem> items;
-    std::vector<fs::path> paths;
-    std::error_code ec;
-    for (fs::directory_iterator it(savedDir(), ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (it->path().filename().string().ends_with(".json")) paths.push_back(it->path());
+    const std::string folder = savedDir();
+    std::vector<std::string> names = platform::listFolder(folder);
+    std::erase_if(names, [](const std::string& name) { return !name.ends_with(".json"); });
     // Reading and checking every file is the whole cost: a large library is
     // shared out among a few threads, each filling slots of its own.
-    std::vector<std::optional<SavedItem>> read(paths.size());
+    std::vector<std::optional<SavedItem>> read(names.size());
     auto readEvery = [&](size_t first, size_t step) {
-        for (size_t i = first; i < paths.size(); i += step) read[i] = readItem(paths[i]);
+        for (size_t i = first; i < names.size(); i += step) read[i] = readItem(folder, names[i]);
     };
-    size_t helpers = paths.size() < 64 ? 0 : std::min<size_t>(std::thread::hardware_concurrency(), 4);
+    size_t helpers = names.size() < 64 ? 0 : std::min<size_t>(std::thread::hardware_concurrency(), 4);
     if (helpers > 0) --helpers;  // this thread reads too
     std::vector<std::thread> threads;
     for (size_t h = 1; h <= helpers; ++h) {

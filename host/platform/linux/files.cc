@@ -1,4 +1,5 @@
 // The platform interface on Linux: files and folders, local time.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +87,18 @@ bool pathTaken(const std::string& path) {
     // reports the failure): not taken.
     struct stat st{};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> listFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 std::optional<FileContents> readFile(const std::string& path) {
