@@ -5,30 +5,18 @@
 // The clients are raw sockets that only count the bytes of each answer, so the
 // client's own parsing stays out of the figures as far as it can.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, readFileSync, writeFileSync, chmodSync, mkdirSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { rmSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import net from 'node:net';
 import { performance } from 'node:perf_hooks';
 import { BIN, freePort, sleep } from '../tests/process/harness.mjs';
+import { environment } from './environment.mjs';
 
 const STARTS = 20;
 const ONE_CLIENT_REQUESTS = 5000;
 const CLIENTS = 50;
 const LOAD_SECONDS = 6;
 const TICK_MS = 1000 / 100; // clock ticks of /proc/PID/stat (USER_HZ, 100 on Linux)
-
-// A program environment of its own: HOME, no browser, xdg-open a no-op.
-function environment() {
-  const home = mkdtempSync(join(tmpdir(), 'zelfira-bench-'));
-  const bin = join(home, 'bin');
-  mkdirSync(bin);
-  writeFileSync(join(bin, 'xdg-open'), '#!/bin/sh\nexit 0\n');
-  chmodSync(join(bin, 'xdg-open'), 0o755);
-  const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_CACHE_HOME: join(home, '.cache'),
-    PATH: `${bin}:${process.env.PATH}`, ZELFIRA_BROWSER: join(home, 'no-browser') };
-  return { home, env };
-}
 
 // A keep-alive client on one raw socket: GET path, resolve when the whole
 // answer (by its Content-Length) is in.

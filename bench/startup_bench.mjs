@@ -8,13 +8,14 @@
 // Targets: exec to the first answer of "/" at most twice the floor; idle
 // resident memory at most 4 MiB.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, readFileSync, writeFileSync, chmodSync, mkdirSync, statSync, existsSync } from 'node:fs';
-import { tmpdir, availableParallelism } from 'node:os';
+import { rmSync, readFileSync, statSync, existsSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
 import { join, dirname } from 'node:path';
 import net from 'node:net';
 import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
 import { BIN, freePort, sleep } from '../tests/process/harness.mjs';
+import { environment } from './environment.mjs';
 
 const ROUNDS = Number(process.env.ROUNDS || 30);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -27,17 +28,6 @@ function baseline() {
     execFileSync('cc', ['-O2', '-static', '-o', out, src], { stdio: 'inherit' });
   }
   return out;
-}
-
-function environment() {
-  const home = mkdtempSync(join(tmpdir(), 'zelfira-bench-'));
-  const bin = join(home, 'bin');
-  mkdirSync(bin);
-  writeFileSync(join(bin, 'xdg-open'), '#!/bin/sh\nexit 0\n');
-  chmodSync(join(bin, 'xdg-open'), 0o755);
-  const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_CACHE_HOME: join(home, '.cache'),
-    PATH: `${bin}:${process.env.PATH}`, ZELFIRA_BROWSER: join(home, 'no-browser') };
-  return { home, env };
 }
 
 // One GET of "/" on a fresh connection; resolves the status (and the body's
