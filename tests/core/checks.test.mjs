@@ -16,14 +16,16 @@ const choice = (q, opts, correct) => ({ q, type: 'choice', opts, correct });
 test('problems of the blank quiz: no name, then each of the nine questions lacks its text', () => {
   const p = Core.problems(Core.blank());
   const expected = ['לחידון אין שם.'];
+  const places = [{ title: true }];
   const marks = {};
   for (let c = 0; c < 3; c++) {
     for (let q = 0; q < 3; q++) {
       expected.push(`"${CAT}${c + 1}", שאלה ${q + 1}: ${NO_Q}.`);
+      places.push({ cat: c, q });
       marks[`${c}-${q}`] = NO_Q;
     }
   }
-  assert.deepEqual(p, { list: expected, marks, count: 9 });
+  assert.deepEqual(p, { list: expected, places, marks, count: 9 });
 });
 
 test('problems name each missing piece, first reason only, in order', () => {
@@ -57,15 +59,19 @@ test('problems name each missing piece, first reason only, in order', () => {
     'לקטגוריה 4 אין שם.',
     `"${CAT}4", שאלה 1: ${NO_A}.`,
   ]);
+  // Each line with the place it points at, so that nothing need read the wording to find it.
+  assert.deepEqual(p.places, [{ cat: 0 }, { cat: 0 }, { cat: 1, q: 1 }, { cat: 1, q: 2 }, { cat: 1, q: 3 }, { cat: 1, q: 5 }, { cat: 1, q: 6 },
+    { cat: 2 }, { cat: 3 }, { cat: 3, q: 0 }]);
   assert.deepEqual(p.marks, { '1-1': NO_Q, '1-2': FEW_OPTS, '1-3': EMPTY_CORRECT, '1-5': NO_A, '1-6': NO_Q, '3-0': NO_A });
   assert.equal(p.count, 9);
 });
 
 test('problems of a quiz without questions say so last', () => {
   const p = Core.problems(Core.normalize({ title: 'T', cats: [{ name: 'A' }, { name: 'B', qs: [] }] }));
-  assert.deepEqual(p, { list: ['בקטגוריה "A" אין שאלות.', 'בקטגוריה "B" אין שאלות.', 'אין עדיין שאלות.'], marks: {}, count: 0 });
+  assert.deepEqual(p, { list: ['בקטגוריה "A" אין שאלות.', 'בקטגוריה "B" אין שאלות.', 'אין עדיין שאלות.'], places: [{ cat: 0 }, { cat: 1 }, {}],
+    marks: {}, count: 0 });
   const complete = Core.normalize({ title: 'T', cats: [{ name: 'A', qs: [open('Q', 'A'), choice('C', ['x', 'y'], 1)] }] });
-  assert.deepEqual(Core.problems(complete), { list: [], marks: {}, count: 2 });
+  assert.deepEqual(Core.problems(complete), { list: [], places: [], marks: {}, count: 2 });
 });
 
 test('clean keeps only questions with text and categories that still have some', () => {
@@ -109,4 +115,16 @@ test('summary counts categories, questions and teams, always with the plural wor
   assert.equal(Core.summary(Core.normalize({ cats: five, teams: [{}, {}, {}] })), '5 קטגוריות · 25 שאלות · 3 קבוצות');
   assert.equal(Core.summary(Core.normalize({ cats: [{ qs: [{}] }] })), '1 קטגוריות · 1 שאלות · 2 קבוצות');
   assert.equal(Core.summary(Core.clean(Core.blank())), '0 קטגוריות · 0 שאלות · 2 קבוצות');
+});
+
+test('a quiz title and a category label: one rule for every page and file', () => {
+  for (const [title, shown] of [['', 'חידון'], ['   ', 'חידון'], [' \t', 'חידון'], ['  חג  ', 'חג'], ['חג', 'חג']]) {
+    const d = Core.normalize({ title, cats: [{ name: title, qs: [open('Q', '')] }] });
+    assert.equal(Core.quizTitle(d), shown, JSON.stringify(title));
+    assert.equal(Core.kitParts(d).title, shown, 'the kit: ' + JSON.stringify(title));
+    assert.equal(Core.kitDoc(d).title, shown, 'the Word document: ' + JSON.stringify(title));
+    const label = title.trim() === '' ? CAT + 1 : title;
+    assert.equal(Core.catLabel(d.cats[0], 0), label);
+    assert.equal(Core.problems(d).list.at(-1), `"${label}", שאלה 1: ${NO_A}.`);
+  }
 });

@@ -59,7 +59,7 @@ test('the sample quiz: question forms, notes and the given rows', () => {
 
 test('the sample quiz is complete, normalised, and new on every call', () => {
   const d = Core.sample();
-  assert.deepEqual(Core.problems(d), { list: [], marks: {}, count: 25 });
+  assert.deepEqual(Core.problems(d), { list: [], places: [], marks: {}, count: 25 });
   assert.deepEqual(Core.normalize(d), d);
   assert.deepEqual(Object.keys(Core.normalize(d)), Object.keys(d));
   d.cats[0].qs[0].opts[0] = 'x';

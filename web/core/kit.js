@@ -6,22 +6,18 @@
 import { THEMES, LETTERS, esc, normalize, points, isChoice, summary, pickDoubles } from "./model.js";
 import { art } from "./art.js";
 import { SITE_HOME, hostOf } from "./site.js";
+import { KIT, quizTitle, catLabel } from "./texts.js";
 
 // The kit parts in their fixed order: the kit always lays out the chosen ones in this order.
 // (Named apart from the kit page's own PARTS, the job's list, which follows the core on that page.)
-const KIT_PARTS = Object.freeze([
-  Object.freeze({ id: "guide", name: "מדריך למנחה", hint: "כל השאלות עם התשובות" }),
-  Object.freeze({ id: "sheets", name: "דפי תשובות לקבוצות", hint: "דף לכל קבוצה" }),
-  Object.freeze({ id: "cards", name: "כרטיסי שאלות לגזירה", hint: "8 בדף" }),
-  Object.freeze({ id: "scores", name: "טבלת ניקוד", hint: "למי שסופר נקודות" }),
-  Object.freeze({ id: "diplomas", name: "תעודות לקבוצות", hint: "תעודה לכל קבוצה" }),
-]);
+const KIT_PARTS = Object.freeze(["guide", "sheets", "cards", "scores", "diplomas"]
+  .map((id) => Object.freeze({ id, name: KIT.parts[id][0], hint: KIT.parts[id][1] })));
 export { KIT_PARTS as PARTS };
 
 const SITE_HOST = hostOf(SITE_HOME);
 
 // The credit line at the foot of every kit page and of the Word document.
-export const CREDIT = "הוכן בחינם בתוכנה \"Zelfira\" של Velmora" + " · " + SITE_HOST;
+export const CREDIT = KIT.credit(SITE_HOST);
 
 export const CARDS_PER_SHEET = 8;
 const LINE_COLUMNS = 12; // score columns of single questions in the "line" form
@@ -41,17 +37,18 @@ function doubleCount(d) {
 
 function doubleRule(d) {
   const n = doubleCount(d);
-  if (n === 0) return "אין";
-  return n === 1 ? "שאלה אחת מוסתרת בלוח, ושווה פי שניים" : "שתי שאלות מוסתרות בלוח, וכל אחת שווה פי שניים";
+  if (n === 0) return KIT.rules.noDouble;
+  return n === 1 ? KIT.rules.oneDouble : KIT.rules.twoDoubles;
 }
 
 // The rules of the game as the kit states them: [label, text] pairs.
 export function rules(d) {
+  const r = KIT.rules;
   return [
-    ["צורת המשחק", d.mode === "board" ? "לוח קטגוריות. כל קבוצה בתורה בוחרת קטגוריה וניקוד." : "שאלה אחרי שאלה, לפי הסדר."],
-    ["זמן לשאלה", d.seconds === 0 ? "בלי הגבלה" : d.seconds + " שניות"],
-    ["תשובה לא נכונה", d.negative ? "מורידים את הנקודות של השאלה" : "לא מורידים נקודות"],
-    ["שאלה כפולה", doubleRule(d)],
+    [r.mode, d.mode === "board" ? r.board : r.line],
+    [r.seconds, d.seconds === 0 ? r.noLimit : r.inSeconds(d.seconds)],
+    [r.negative, d.negative ? r.takesPoints : r.keepsPoints],
+    [r.double, doubleRule(d)],
   ];
 }
 
@@ -82,12 +79,8 @@ export function scoreCols(d) {
   return cols;
 }
 
-export function catLabel(cat, ci) {
-  return cat.name === "" ? "קטגוריה " + (ci + 1) : cat.name;
-}
-
 export function kitName(d) {
-  return d.title === "" ? "חידון" : d.title;
+  return quizTitle(d);
 }
 
 export function kitSub(d) {
@@ -105,7 +98,7 @@ export function hasText(s) {
 // cards show the same questions, options and answers, every band the quiz name.
 function escaped(d) {
   return {
-    title: esc(d.title),
+    title: esc(quizTitle(d)),
     audience: esc(d.audience),
     finalMsg: esc(d.finalMsg),
     teams: d.teams.map((t) => ({ name: esc(t.name), color: esc(t.color) })),
@@ -129,18 +122,18 @@ function optionsHTML(x, ex) {
 }
 
 function head(d, e, sub) {
-  return '<header class="head"><div><h1>' + kitName(e) + "</h1><p>" + sub + "</p></div>" + art(d.theme, 64) + "</header>";
+  return '<header class="head"><div><h1>' + e.title + "</h1><p>" + sub + "</p></div>" + art(d.theme, 64) + "</header>";
 }
 
 function guide(d, e) {
-  const sub = "מדריך למנחה · " + (e.audience === "" ? "" : e.audience + " · ") + summary(d);
+  const sub = KIT.guide + " · " + (e.audience === "" ? "" : e.audience + " · ") + summary(d);
   let html = '<section class="sec">' + head(d, e, sub) + '<div class="rules">';
   for (const [label, text] of rules(d)) html += "<div><b>" + label + ":</b> " + text + "</div>";
   html += "</div>";
   d.cats.forEach((cat, ci) => {
     const ec = e.cats[ci];
-    html += "<h2>" + catLabel(ec, ci) + '</h2><table class="qt"><thead><tr><th class="pts">נק׳</th><th>השאלה</th>' +
-      '<th class="ans">התשובה</th></tr></thead><tbody>';
+    html += "<h2>" + esc(catLabel(cat, ci)) + '</h2><table class="qt"><thead><tr><th class="pts">' + KIT.pts + "</th><th>" + KIT.question +
+      '</th><th class="ans">' + KIT.answer + "</th></tr></thead><tbody>";
     cat.qs.forEach((x, qi) => {
       const ex = ec.qs[qi];
       html += '<tr><td class="pts">' + points(d, qi, x) + '</td><td class="tx">' + ex.q;
@@ -154,7 +147,7 @@ function guide(d, e) {
     });
     html += "</tbody></table>";
   });
-  if (hasText(d.finalMsg)) html += '<h2>בסוף המשחק</h2><p class="tx">' + e.finalMsg + "</p>";
+  if (hasText(d.finalMsg)) html += "<h2>" + KIT.atTheEnd + '</h2><p class="tx">' + e.finalMsg + "</p>";
   return html + "</section>";
 }
 
@@ -167,28 +160,28 @@ function sheets(d, e) {
   let lines = "";
   if (d.mode === "board") {
     d.cats.forEach((cat, ci) => {
-      lines += '<div class="box"><h3>' + catLabel(e.cats[ci], ci) + "</h3>";
+      lines += '<div class="box"><h3>' + esc(catLabel(cat, ci)) + "</h3>";
       cat.qs.forEach((x, qi) => { lines += writingLine(points(d, qi, x)); });
       lines += "</div>";
     });
   } else {
     allQs(d).forEach((_, i) => { lines += writingLine(i + 1 + "."); });
   }
-  return e.teams.map((team) => '<section class="sec">' + head(d, e, "דף תשובות") +
-    '<div class="team"><span class="dot" style="background:' + team.color + '"></span>הקבוצה: ' + team.name +
+  return e.teams.map((team) => '<section class="sec">' + head(d, e, KIT.sheet) +
+    '<div class="team"><span class="dot" style="background:' + team.color + '"></span>' + KIT.team + team.name +
     '</div><div class="grid">' + lines + "</div></section>").join("\n");
 }
 
 function card(d, e, { ci, x, qi }) {
   const ex = e.cats[ci].qs[qi];
   let html = '<div class="card"><div class="ct"><span>' + e.cats[ci].name + '</span><span class="pill">' + points(d, qi, x) +
-    " נק׳</span></div>" + '<div class="cq tx">' + ex.q + "</div>";
+    " " + KIT.pts + '</span></div><div class="cq tx">' + ex.q + "</div>";
   if (isChoice(x)) {
     html += '<div class="co">';
     for (const [letter, text] of optionsHTML(x, ex)) html += "<div>" + letter + ". " + text + "</div>";
     html += "</div>";
   }
-  return html + '<div class="cf tx">✂ למנחה: <b>' + answerHTML(x, ex) + "</b></div></div>";
+  return html + '<div class="cf tx">' + KIT.forHost + "<b>" + answerHTML(x, ex) + "</b></div></div>";
 }
 
 function cards(d, e) {
@@ -202,19 +195,19 @@ function cards(d, e) {
 
 function scores(d, e) {
   const cols = scoreCols(d);
-  let html = '<section class="sec">' + head(d, e, "טבלת ניקוד") + '<table class="st"><thead><tr><th class="tn">הקבוצה</th>';
+  let html = '<section class="sec">' + head(d, e, KIT.scores) + '<table class="st"><thead><tr><th class="tn">' + KIT.teamCol + "</th>";
   for (const c of cols) html += "<th>" + esc(c) + "</th>";
-  html += '<th class="tot">סה״כ</th></tr></thead><tbody>';
+  html += '<th class="tot">' + KIT.total + "</th></tr></thead><tbody>";
   for (const team of e.teams) html += '<tr><td class="tn">' + team.name + "</td>" + "<td></td>".repeat(cols.length) + '<td class="tot"></td></tr>';
   return html + "</tbody></table></section>";
 }
 
 function diplomas(d, e) {
   const closing = hasText(d.finalMsg) ? '<div class="dm tx">' + e.finalMsg + "</div>" : "";
-  return e.teams.map((team) => '<div class="dip">' + art(d.theme, 120) + '<div class="dt">תעודת הוקרה</div>' +
-    '<div class="dl">מוענקת לקבוצה</div><div class="dn">' + team.name + "</div>" +
-    '<div class="dl">על השתתפות מצוינת ב' + kitName(e) + "</div>" +
-    '<div class="dl place">מקום</div><div class="dw"></div><div class="dl">ניקוד</div><div class="dw"></div>' +
+  return e.teams.map((team) => '<div class="dip">' + art(d.theme, 120) + '<div class="dt">' + KIT.diploma + "</div>" +
+    '<div class="dl">' + KIT.awardedTo + '</div><div class="dn">' + team.name + "</div>" +
+    '<div class="dl">' + KIT.takingPart + e.title + "</div>" +
+    '<div class="dl place">' + KIT.place + '</div><div class="dw"></div><div class="dl">' + KIT.score + '</div><div class="dw"></div>' +
     closing + "</div>").join("\n");
 }
 

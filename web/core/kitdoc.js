@@ -4,8 +4,9 @@
 
 import { THEMES, normalize, points, isChoice } from "./model.js";
 import {
-  CREDIT, CARDS_PER_SHEET, settleParts, rules, answerText, optsText, allQs, scoreCols, catLabel, kitName, kitSub, hasText,
+  CREDIT, CARDS_PER_SHEET, settleParts, rules, answerText, optsText, allQs, scoreCols, kitName, kitSub, hasText,
 } from "./kit.js";
+import { KIT, catLabel } from "./texts.js";
 
 const WHITE = "FFFFFF";
 const GREY = "555555"; // subtitles and options
@@ -50,11 +51,11 @@ export function kitDoc(data, parts) {
   const build = {
     guide() {
       page();
-      title("מדריך למנחה · " + kitSub(d));
+      title(KIT.guide + " · " + kitSub(d));
       for (const [label, text] of rules(d)) blocks.push({ t: "p", space: 2, runs: [R(label + ": ", { b: true }), R(text)] });
       d.cats.forEach((cat, ci) => {
         blocks.push({ t: "h2", runs: [R(catLabel(cat, ci), { color: ink })] });
-        const rows = [["נק׳", "השאלה", "התשובה"].map((h) => cell([R(h, { b: true, color: WHITE })], ink))];
+        const rows = [[KIT.pts, KIT.question, KIT.answer].map((h) => cell([R(h, { b: true, color: WHITE })], ink))];
         cat.qs.forEach((x, qi) => {
           const question = [[R(x.q)]];
           if (isChoice(x)) question.push([R(optsText(x), { size: 10, color: GREY })]);
@@ -65,7 +66,7 @@ export function kitDoc(data, parts) {
         blocks.push({ t: "table", head: true, widths: [10, 55, 35], rows });
       });
       if (hasText(d.finalMsg)) {
-        blocks.push({ t: "h2", runs: [R("בסוף המשחק", { color: ink })] });
+        blocks.push({ t: "h2", runs: [R(KIT.atTheEnd, { color: ink })] });
         blocks.push({ t: "p", runs: [R(d.finalMsg)] });
       }
     },
@@ -73,8 +74,8 @@ export function kitDoc(data, parts) {
     sheets() {
       for (const team of d.teams) {
         page();
-        title("דף תשובות");
-        blocks.push({ t: "h2", runs: [R("הקבוצה: " + team.name, { color: hex(team.color) })] });
+        title(KIT.sheet);
+        blocks.push({ t: "h2", runs: [R(KIT.team + team.name, { color: hex(team.color) })] });
         if (d.mode === "board") {
           d.cats.forEach((cat, ci) => {
             blocks.push({ t: "p", space: 2, keep: true, runs: [R(catLabel(cat, ci), { b: true, color: ink })] });
@@ -95,11 +96,11 @@ export function kitDoc(data, parts) {
     cards() {
       const card = ({ cat, x, qi }) => {
         const paras = [
-          [R(cat.name + " · " + points(d, qi, x) + " נק׳", { b: true, size: 10, color: ink })],
+          [R(cat.name + " · " + points(d, qi, x) + " " + KIT.pts, { b: true, size: 10, color: ink })],
           [R(x.q, { b: true, size: 13 })],
         ];
         if (isChoice(x)) paras.push([R(optsText(x), { size: 11 })]);
-        paras.push([R("✂ למנחה: ", { size: 9, color: LABEL_GREY }), R(answerText(x), { b: true, size: 9, color: GREEN })]);
+        paras.push([R(KIT.forHost, { size: 9, color: LABEL_GREY }), R(answerText(x), { b: true, size: 9, color: GREEN })]);
         return { paras };
       };
       const qs = allQs(d);
@@ -114,11 +115,11 @@ export function kitDoc(data, parts) {
 
     scores() {
       page();
-      title("טבלת ניקוד");
+      title(KIT.scores);
       const cols = scoreCols(d);
       const w = Math.floor(66 / (cols.length + 1));
-      const headRow = [cell([R("הקבוצה", { b: true })], LIGHT), ...cols.map((c) => cell([R(c, { b: true, size: 10 })], LIGHT)),
-        cell([R("סה״כ", { b: true })], LIGHT)];
+      const headRow = [cell([R(KIT.teamCol, { b: true })], LIGHT), ...cols.map((c) => cell([R(c, { b: true, size: 10 })], LIGHT)),
+        cell([R(KIT.total, { b: true })], LIGHT)];
       const teamRows = d.teams.map((team) => [cell([R(team.name, { b: true })]), ...cols.map(() => cell()), cell()]);
       blocks.push({ t: "table", head: true, height: 26, widths: [34, ...cols.map(() => w), w], rows: [headRow, ...teamRows] });
     },
@@ -129,12 +130,12 @@ export function kitDoc(data, parts) {
         page();
         const lines = [
           ["\n\n\n", { size: 12 }],
-          ["תעודת הוקרה", { size: 40, color: ink, b: true }],
-          ["מוענקת לקבוצה", { size: 16 }],
+          [KIT.diploma, { size: 40, color: ink, b: true }],
+          [KIT.awardedTo, { size: 16 }],
           [team.name, { size: 30, color: second, b: true }],
-          ["על השתתפות מצוינת ב" + name, { size: 16 }],
-          ["\n" + "מקום:" + " " + UNDERLINE, { size: 16 }],
-          ["ניקוד:" + " " + UNDERLINE, { size: 16 }],
+          [KIT.takingPart + name, { size: 16 }],
+          ["\n" + KIT.place + ": " + UNDERLINE, { size: 16 }],
+          [KIT.score + ": " + UNDERLINE, { size: 16 }],
           [closing, { size: 16, color: second, b: true }],
         ];
         for (const [text, o] of lines) if (text !== "") blocks.push({ t: "p", align: "center", space: 10, runs: [R(text, o)] });

@@ -1,4 +1,5 @@
 // The quiz data object: tables, blank values, normalisation and checks.
+import { FINAL_MSG, MISSING, catName, teamName, summaryText } from "./texts.js";
 
 export const hasOwn = Object.prototype.hasOwnProperty;
 
@@ -17,10 +18,6 @@ export const LIMITS = deepFreeze({ cats: 6, qs: 10, teams: 8 });
 
 // Longest texts, in UTF-16 code units.
 const MAX = { title: 90, audience: 90, finalMsg: 300, teamName: 40, catName: 40, q: 600, a: 300, opt: 160, note: 400 };
-
-const TEAM_WORD = "קבוצה ";
-const CAT_WORD = "קטגוריה ";
-const FINAL_MSG = "כל הכבוד לכל הקבוצות!";
 
 function deepFreeze(o) {
   Object.values(o).forEach((v) => { if (v && typeof v === "object") deepFreeze(v); });
@@ -75,11 +72,11 @@ export function blankCat(n) {
 }
 
 function defaultTeam(i) {
-  return { name: TEAM_WORD + (i + 1), color: TEAM_COLORS[i % TEAM_COLORS.length] };
+  return { name: teamName(i), color: TEAM_COLORS[i % TEAM_COLORS.length] };
 }
 
 function blankCats() {
-  return [blankCat(CAT_WORD + 1), blankCat(CAT_WORD + 2), blankCat(CAT_WORD + 3)];
+  return [blankCat(catName(0)), blankCat(catName(1)), blankCat(catName(2))];
 }
 
 export function blank() {
@@ -95,7 +92,7 @@ const COLOR_RE = /^#[0-9a-fA-F]{6}$/;
 function normTeam(t, i) {
   const name = str(t.name, MAX.teamName);
   const color = typeof t.color === "string" && COLOR_RE.test(t.color) ? t.color : TEAM_COLORS[i % TEAM_COLORS.length];
-  return { name: name === "" ? TEAM_WORD + (i + 1) : name, color };
+  return { name: name === "" ? teamName(i) : name, color };
 }
 
 function normQuestion(x) {
@@ -162,42 +159,48 @@ export function isChoice(x) {
 }
 
 function questionProblem(x) {
-  if (x.q.trim() === "") return "חסרה השאלה";
+  if (x.q.trim() === "") return MISSING.question;
   if (x.type === "choice") {
-    if (filledOpts(x) < 2) return "בשאלה אמריקאית צריך לפחות שתי אפשרויות";
-    if (x.opts[x.correct].trim() === "") return "התשובה הנכונה שסימנתם ריקה";
+    if (filledOpts(x) < 2) return MISSING.fewOptions;
+    if (x.opts[x.correct].trim() === "") return MISSING.emptyCorrect;
   } else if (x.a.trim() === "") {
-    return "חסרה התשובה";
+    return MISSING.answer;
   }
   return "";
 }
 
-// What is still missing in normalised data: messages, a reason per cell and the question count.
+// What is still missing in normalised data: messages, and beside each the
+// place it points at ({ title: true }, { cat }, or { cat, q } for a question),
+// a reason per cell and the question count.
 export function problems(d) {
   const list = [];
+  const places = [];
   const marks = {};
   let count = 0;
-  if (d.title.trim() === "") list.push("לחידון אין שם.");
+  const add = (text, place) => {
+    list.push(text);
+    places.push(place);
+  };
+  if (d.title.trim() === "") add(MISSING.title, { title: true });
   d.cats.forEach((c, ci) => {
-    if (c.name.trim() === "") list.push("לקטגוריה " + (ci + 1) + " אין שם.");
-    if (c.qs.length === 0) list.push("בקטגוריה" + ' "' + (c.name === "" ? ci + 1 : c.name) + '" ' + "אין שאלות.");
-    const label = '"' + (c.name === "" ? CAT_WORD + (ci + 1) : c.name) + '"';
+    if (c.name.trim() === "") add(MISSING.catName(ci), { cat: ci });
+    if (c.qs.length === 0) add(MISSING.catEmpty(c, ci), { cat: ci });
     c.qs.forEach((x, qi) => {
       count++;
       const why = questionProblem(x);
       if (why === "") return;
       marks[ci + "-" + qi] = why;
-      list.push(label + ", שאלה " + (qi + 1) + ": " + why + ".");
+      add(MISSING.inQuestion(c, ci, qi, why), { cat: ci, q: qi });
     });
   });
-  if (count === 0) list.push("אין עדיין שאלות.");
-  return { list, marks, count };
+  if (count === 0) add(MISSING.noQuestions, {});
+  return { list, places, marks, count };
 }
 
 export function summary(d) {
   let qs = 0;
   for (const c of d.cats) qs += c.qs.length;
-  return d.cats.length + " קטגוריות · " + qs + " שאלות · " + d.teams.length + " קבוצות";
+  return summaryText(d.cats.length, qs, d.teams.length);
 }
 
 // A normalised deep copy without the questions that have no text and the

@@ -8,7 +8,7 @@ const PRINT_DELAY_MS = 500;
 const CLOSE_DELAY_MS = 200;
 
 const kit = Core.kitParts(Core.unpack(globalThis.DATA), globalThis.PARTS);
-document.title = kit.title + " · ערכה להדפסה";
+document.title = kit.title + Core.KIT.page;
 document.getElementById("kitcss").textContent = kit.css;
 document.body.innerHTML = kit.body;
 keepAlive();
