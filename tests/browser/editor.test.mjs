@@ -223,8 +223,37 @@ describe('tools and undo', () => {
     await page.click('#q0 [data-qdel]');
     await page.click('#newBtn');
     await page.click('#newEmpty');
-    await page.click('#toastBtns button');
+    // The quiz replaced had work only here: its message offers that quiz back, and the undo is gone.
+    assert.equal(await toastText(page), 'נפתח חידון ריק.');
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#toastBtns button')].map((b) => b.textContent)), ['↩ להחזיר את החידון הקודם']);
     assert.deepEqual(await tabTexts(page), ['קטגוריה 13', 'קטגוריה 23', 'קטגוריה 33'], 'the empty quiz is untouched');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  it('teams: a deleted team comes back at its place with its name and colour, unless eight teams are there by then', async () => {
+    const teams = [['א', '#e94f4f'], ['ב', '#2f7fe8'], ['ג', '#123456']].map(([name, color]) => ({ name, color }));
+    const page = await editing(quiz({ teams }));
+    const rows = () => page.evaluate(() => [...document.querySelectorAll('.team')].map((r) => r.querySelector('[data-tname]').value + ' ' +
+      r.querySelector('[data-tcolor]').value));
+    await page.click('[data-tdel="1"]');
+    assert.equal(await toastText(page), 'הקבוצה נמחקה.');
+    assert.deepEqual(await rows(), ['א #e94f4f', 'ג #123456']);
+    await page.fill('[data-tname="1"]', 'גימל');
+    await page.click('#toastBtns button');
+    assert.deepEqual(await rows(), ['א #e94f4f', 'ב #2f7fe8', 'גימל #123456']);
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.tname), '1');
+    let { data } = await draftPost(page);
+    assert.deepEqual(data.teams, [teams[0], teams[1], { name: 'גימל', color: '#123456' }]);
+
+    for (let i = 3; i < 8; i++) await page.click('#addTeam');
+    await page.click('[data-tdel="0"]');
+    await page.click('#addTeam');
+    await page.click('#toastBtns button');
+    assert.equal(await toastText(page), 'אפשר עד 8 קבוצות.');
+    ({ data } = await draftPost(page));
+    assert.equal(data.teams.length, 8);
+    assert.ok(!data.teams.some((t) => t.name === 'א'));
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -19,6 +19,7 @@ const question = (q, a = 'תשובה', more = {}) => ({ ...Core.blankQuestion(),
 const category = (name, n) => ({ name, qs: Array.from({ length: n }, (_, i) => question(`${name} ${i + 1}?`)) });
 const quiz = (more = {}) => ({ ...Core.blank(), title: 'חידון', cats: [category('ראשונה', 3)], ...more });
 const NOT_A_QUIZ = 'הקובץ הזה לא קובץ חידון.';
+const BRING_BACK = '↩ להחזיר את החידון הקודם';
 
 let browser;
 before(async () => { browser = await launch(); });
@@ -107,6 +108,57 @@ describe('the draft', () => {
       rmSync(home, { recursive: true, force: true });
     }
   });
+
+  // The times (on the page's clock) of the draft posts the page makes while
+  // `ms` pass in steps of 250 ms, each post answered before the clock goes on.
+  async function postsOver(page, ms) {
+    const times = [];
+    for (let t = 0; t < ms; t += 250) {
+      await page.clock.runFor(250);
+      await page.waitForFunction(() => window.draftsOnTheirWay === 0);
+      times.push(...await page.evaluate(() => window.draftTimes.splice(0)));
+    }
+    return times;
+  }
+
+  for (const [how, answer] of [['the program gone', (r) => r.abort('connectionrefused')],
+    ['another copy answering 403', (r) => r.fulfill({ status: 403, contentType: 'text/plain', body: 'Forbidden' })]]) {
+    it(`failed posts are tried again after a pause from 1 s doubling to 30 s, at once on a change, and at unload: ${how}`, async () => {
+      const page = await openEditor(browser, app, { clock: true, draft: { id: '', data: quiz() } });
+      await page.evaluate(() => {
+        window.draftTimes = [];
+        const fetch = window.fetch;
+        window.fetch = function (path) {
+          if (String(path).endsWith('/api/draft')) window.draftTimes.push(Date.now());
+          return fetch.apply(this, arguments);
+        };
+      });
+      await page.route('**/api/draft', answer);
+      await page.fill('#title', 'לא הגיע');
+      const times = await postsOver(page, 95000);
+      const gaps = times.slice(1).map((t, k) => t - times[k]);
+      assert.equal(gaps.length, 7, 'posts: ' + times.length);
+      gaps.forEach((g, k) => assert.ok(Math.abs(g - [1000, 2000, 4000, 8000, 16000, 30000, 30000][k]) <= 250, `pause ${k + 1}: ${g} ms`));
+      // A change posts at once; the pause goes on growing while the posts fail.
+      await page.fill('#title', 'לא הגיע עדיין');
+      await page.waitForFunction(() => window.draftsOnTheirWay === 0);
+      assert.equal((await page.evaluate(() => window.draftTimes.splice(0))).length, 1);
+      const next = await postsOver(page, 29000);
+      assert.equal(next.length, 0, 'still 30 s between tries');
+      // The program answers again: the next try delivers, and the page goes quiet.
+      await page.unroute('**/api/draft');
+      assert.equal((await postsOver(page, 1500)).length, 1);
+      await waitFor(() => readDraft(app)?.data?.title === 'לא הגיע עדיין');
+      assert.deepEqual(await postsOver(page, 5000), []);
+      // Failing again, then closed: what was typed goes at unload.
+      await page.route('**/api/draft', answer);
+      await page.fill('#title', 'נשלח בסגירה');
+      await postsOver(page, 1000);
+      await page.unroute('**/api/draft');
+      await page.close({ runBeforeUnload: true });
+      await waitFor(() => readDraft(app)?.data?.title === 'נשלח בסגירה');
+    });
+  }
 });
 
 // A display of its own for a browser with windows, as the program's are.
@@ -314,6 +366,88 @@ describe('my quizzes and quiz files', () => {
     assert.equal(await page.evaluate(() => document.activeElement.id), 'title');
     ({ data } = await draftPost(page));
     assert.deepEqual(data, Core.blank());
+    await page.close();
+  });
+
+  it('a double click on save and a held Ctrl+S make one library entry: a save waits for the one on its way and takes its id', async () => {
+    for (const e of await saved()) await app.api('/api/delete', { id: e.id });
+    const page = await openEditor(browser, app, { draft: { id: '', data: quiz({ title: 'פעם אחת' }) } });
+    const ids = [];
+    let letGo;
+    const gate = new Promise((r) => { letGo = r; });
+    await page.route('**/api/save', async (route) => {
+      ids.push(route.request().postDataJSON().id);
+      if (ids.length === 1) await gate; // the first save is still on its way while the others start
+      await route.continue();
+    });
+    await page.dblclick('#saveBtn');
+    await page.keyboard.down('Control');
+    for (let i = 0; i < 5; i++) await page.keyboard.down('s'); // a key held down repeats
+    await page.keyboard.up('s');
+    await page.keyboard.up('Control');
+    letGo();
+    await waitFor(() => ids.length === 3);
+    const list = await saved();
+    assert.equal(list.length, 1, 'one entry');
+    assert.deepEqual(ids, ['', list[0].id, list[0].id], 'the later saves go with the id the first one got');
+    await waitFor(() => readDraft(app)?.id === list[0].id);
+    await page.close();
+  });
+
+  it('work not saved to My quizzes, replaced by an opened quiz, a quiz file or a new quiz, comes back with its library id', async () => {
+    for (const e of await saved()) await app.api('/api/delete', { id: e.id });
+    const mine = (await (await app.api('/api/save', { id: '', data: quiz({ title: 'שלי' }) })).json()).id;
+    const other = (await (await app.api('/api/save', { id: '', data: quiz({ title: 'אחר', cats: [category('ב', 2)] }) })).json()).id;
+    const page = await openEditor(browser, app, { clock: true, draft: { id: mine, data: quiz({ title: 'שלי' }) } });
+    const buttons = () => page.evaluate(() => [...document.querySelectorAll('#toastBtns button')].map((b) => b.textContent));
+    const open = async (id) => {
+      await page.click('#itemsBtn');
+      await page.click(`[data-open="${id}"]`);
+      return toastText(page);
+    };
+    await page.fill('#title', 'שלי, בעבודה');
+    assert.equal(await open(other), 'החידון נפתח.');
+    assert.deepEqual(await buttons(), [BRING_BACK]);
+    assert.equal(await page.inputValue('#title'), 'אחר');
+    await page.click('#toastBtns button');
+    assert.equal(await toastText(page), 'החידון הקודם חזר.');
+    assert.deepEqual(await buttons(), [], 'the quiz it replaced was as opened: nothing to bring back');
+    assert.deepEqual([await page.inputValue('#title'), await tabTexts(page)], ['שלי, בעבודה', ['ראשונה3']]);
+    let { id, data } = await draftPost(page);
+    assert.deepEqual([id, data.title], [mine, 'שלי, בעבודה'], 'the draft has it back, with its library id');
+    // Saved, it is no longer only here: opening another offers nothing.
+    await page.click('#saveBtn');
+    await toastText(page);
+    await waitFor(async () => (await saved()).find((e) => e.id === mine)?.title === 'שלי, בעבודה');
+    assert.equal((await saved()).length, 2, 'the same entry was saved');
+    await page.click('#toastX');
+    assert.equal(await open(other), 'החידון נפתח.');
+    assert.deepEqual(await buttons(), []);
+
+    // A quiz file, and a new quiz: the same.
+    await page.fill('#title', 'אחר, בעבודה');
+    await page.click('#itemsBtn');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#fileOpen')]);
+    await chooser.setFiles({ name: 'x.quiz', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(quiz({ title: 'מקובץ' }))) });
+    assert.equal(await toastText(page), 'הקובץ נפתח. כדי שיופיע ב"החידונים שלי", לחצו על "שמירה".');
+    assert.deepEqual(await buttons(), [BRING_BACK]);
+    await page.click('#toastBtns button');
+    assert.equal(await page.inputValue('#title'), 'אחר, בעבודה');
+    ({ id } = await draftPost(page));
+    assert.equal(id, other);
+    await page.click('#newBtn');
+    await page.click('#newEmpty');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'title');
+    assert.equal(await toastText(page), 'נפתח חידון ריק.');
+    await page.click('#toastBtns button');
+    assert.equal(await page.inputValue('#title'), 'אחר, בעבודה');
+    // An empty quiz untouched is nothing to bring back.
+    await page.click('#newBtn');
+    await page.click('#newEmpty');
+    await page.click('#newBtn');
+    await page.click('#newSample');
+    assert.deepEqual([await toastText(page), await buttons()], ['נפתח חידון מוכן לחנוכה. אפשר לשנות בו הכול.', []]);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });

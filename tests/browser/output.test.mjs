@@ -25,6 +25,7 @@ const MANY_MISSING = ' דברים עוד לא מלאים, למשל: ';
 const LEFT_OUT = ' שאלות בלי טקסט לא ייכנסו. ';
 const ANYWAY = ' בכל זאת?';
 const TO_FOLDER = '📁 לתיקייה';
+const UNTITLED = 'חידון';
 const NO_ANSWER = 'התוכנה לא עונה. אולי היא נסגרה? פתחו אותה שוב.';
 const BUSY = { exportBtn: 'שומרים את קובץ המשחק...', pdfBtn: 'מכינים את ה-PDF...', docxBtn: 'מכינים את קובץ ה-Word...' };
 const DONE = {
@@ -320,6 +321,26 @@ describe('the files: game, PDF and Word', () => {
     await page.click('#toastBtns button');
     await waitFor(() => opened().length > folders);
     assert.equal(opened().at(-1), outDir());
+    assert.deepEqual(page.errors, []);
+  });
+
+  it('a title of blanks only is the word for a quiz everywhere: the preview, the game file, the quiz file, the Word file', async () => {
+    const page = await editor({ ...finished(), title: '   ' });
+    assert.equal(await page.textContent('#prev .ptitle span'), UNTITLED);
+    await page.click('#exportBtn');
+    await page.click('#askYes');
+    await page.waitForSelector('#toastBtns button');
+    await hideToast(page);
+    await page.click('#docxBtn');
+    await page.click('#askYes');
+    await page.waitForSelector('#toastBtns button');
+    await page.click('#itemsBtn');
+    await page.click('#fileSave');
+    await waitFor(() => page.sent.length === 3);
+    assert.deepEqual(page.sent.map((r) => [r.path, r.body.name]), [['/api/export', UNTITLED], ['/api/docx', UNTITLED], ['/api/itemfile', UNTITLED]]);
+    assert.equal(page.sent[1].body.doc.title, UNTITLED);
+    await waitFor(() => existsSync(join(outDir(), UNTITLED + '.quiz')));
+    assert.ok(existsSync(join(outDir(), `${UNTITLED} - ${GAME_WORD}.html`)));
     assert.deepEqual(page.errors, []);
   });
 

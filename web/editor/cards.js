@@ -1,13 +1,12 @@
-// The category area: the head row of the selected category and a card per question.
+// The category area: the head row of the selected category, a card per
+// question, and the question and category tools with undo for deletions.
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { state, curCat, cardField } from "./state.js";
-import { update } from "./update.js";
-import { moveQuestion, copyQuestion, deleteQuestion, addQuestion, moveCat, deleteCat } from "./tools.js";
-import { openPaste } from "./paste.js";
+import { state, dispatch, offerUndo, curCat, cardField } from "./state.js";
 
 const $ = Base.$;
 const esc = Core.esc;
+const T = Core.EDITOR;
 
 function attr(name, text) {
   return " " + name + '="' + esc(text) + '"';
@@ -22,58 +21,58 @@ function card(Q, x, i, n, why) {
   const f = (name) => ' data-f="' + name + '" data-i="' + i + '"';
   const choice = Core.isChoice(x);
   let html = '<article class="qcard' + (why ? " bad" : "") + '" id="q' + i + '" aria-labelledby="qh' + i + '">' +
-    '<div class="qhead"><h3 id="qh' + i + '">שאלה ' + (i + 1) + "</h3>" +
-    '<label class="qpts"><span>ניקוד</span><input type="number" id="pts' + i + '" min="0" max="10000" step="1"' + f("pts") +
+    '<div class="qhead"><h3 id="qh' + i + '">' + T.question + " " + (i + 1) + "</h3>" +
+    '<label class="qpts"><span>' + T.points + '</span><input type="number" id="pts' + i + '" min="0" max="10000" step="1"' + f("pts") +
     attr("value", x.pts ? x.pts : "") + attr("placeholder", (i + 1) * Q.step) + "></label>" +
-    '<div class="seg" style="--n:2" role="radiogroup" aria-label="סוג השאלה">' +
-    '<label><input type="radio" name="type' + i + '" value="open"' + f("type") + (choice ? "" : " checked") + "><span>פתוחה</span></label>" +
-    '<label><input type="radio" name="type' + i + '" value="choice"' + f("type") + (choice ? " checked" : "") + "><span>אמריקאית</span></label></div>" +
+    '<div class="seg" style="--n:2" role="radiogroup"' + attr("aria-label", T.kind) + ">" +
+    '<label><input type="radio" name="type' + i + '" value="open"' + f("type") + (choice ? "" : " checked") + "><span>" + T.openType + "</span></label>" +
+    '<label><input type="radio" name="type' + i + '" value="choice"' + f("type") + (choice ? " checked" : "") + "><span>" + T.choice + "</span></label></div>" +
     '<div class="qtools">' +
-    tool('data-qmove="-1" data-i="' + i + '"', "הזזה למעלה", "↑", i === 0) +
-    tool('data-qmove="1" data-i="' + i + '"', "הזזה למטה", "↓", i === n - 1) +
-    tool('data-qcopy data-i="' + i + '"', "שכפול", "⧉", false) +
-    tool('data-qdel data-i="' + i + '"', "מחיקת השאלה", "🗑", false, "מחיקה") +
+    tool('data-qmove="-1" data-i="' + i + '"', T.up, "↑", i === 0) +
+    tool('data-qmove="1" data-i="' + i + '"', T.down, "↓", i === n - 1) +
+    tool('data-qcopy data-i="' + i + '"', T.copy, "⧉", false) +
+    tool('data-qdel data-i="' + i + '"', T.deleteQuestion, "🗑", false, T.deleteTip) +
     "</div></div>" +
-    '<textarea maxlength="600"' + f("q") + attr("placeholder", "השאלה") + attr("aria-label", "השאלה") + ">" + esc(x.q) + "</textarea>";
+    '<textarea maxlength="600"' + f("q") + attr("placeholder", T.questionField) + attr("aria-label", T.questionField) + ">" + esc(x.q) + "</textarea>";
   if (choice) {
     html += '<div class="opts">';
     for (let k = 0; k < 4; k++) {
       const letter = Core.LETTERS[k];
       html += '<div class="opt"><input type="radio" name="cor' + i + '" value="' + k + '"' + f("correct") +
-        attr("aria-label", "אפשרות " + letter + " היא הנכונה") + (x.correct === k ? " checked" : "") + "><b>" + esc(letter) + "</b>" +
+        attr("aria-label", T.correctOption(letter)) + (x.correct === k ? " checked" : "") + "><b>" + esc(letter) + "</b>" +
         '<input type="text" maxlength="160"' + f("opt") + ' data-k="' + k + '"' + attr("value", x.opts[k]) +
-        attr("placeholder", "אפשרות " + letter) + attr("aria-label", "אפשרות " + letter) + "></div>";
+        attr("placeholder", T.option(letter)) + attr("aria-label", T.option(letter)) + "></div>";
     }
-    html += '</div><p class="hint">מסמנים בעיגול את התשובה הנכונה.</p>';
+    html += '</div><p class="hint">' + T.correctHint + "</p>";
   } else {
-    html += '<input type="text" maxlength="300"' + f("a") + attr("value", x.a) + attr("placeholder", "התשובה") + attr("aria-label", "התשובה") + ">";
+    html += '<input type="text" maxlength="300"' + f("a") + attr("value", x.a) + attr("placeholder", T.answer) + attr("aria-label", T.answer) + ">";
   }
-  html += '<input type="text" maxlength="400"' + f("note") + attr("value", x.note) + attr("aria-label", "הסבר") +
-    attr("placeholder", "הסבר קצר שיופיע עם התשובה (לא חובה)") + ">";
+  html += '<input type="text" maxlength="400"' + f("note") + attr("value", x.note) + attr("aria-label", T.note) +
+    attr("placeholder", T.noteHint) + ">";
   if (why) html += '<p class="why">⚠ ' + esc(why) + "</p>";
   return html + "</article>";
 }
 
-export function catArea() {
+function area() {
   const Q = state.Q;
   const ci = state.cat;
   const c = Q.cats[ci];
   const n = c.qs.length;
   const marks = state.P.marks;
-  let html = '<div class="cathead"><label class="field"><span>שם הקטגוריה</span><input type="text" id="catName" maxlength="40"' +
-    attr("value", c.name) + ' placeholder="למשל: הלכות ההדלקה"></label>' +
-    tool('data-cmove="1"', "הזזת הקטגוריה ימינה", "→", ci === 0) +
-    tool('data-cmove="-1"', "הזזת הקטגוריה שמאלה", "←", ci === Q.cats.length - 1) +
-    '<button type="button" id="delCat" class="btn btn--bad"' + (Q.cats.length <= 1 ? " disabled" : "") + ">🗑 מחיקת הקטגוריה</button></div>";
+  let html = '<div class="cathead"><label class="field"><span>' + T.catNameLabel + '</span><input type="text" id="catName" maxlength="40"' +
+    attr("value", c.name) + attr("placeholder", T.catNameHint) + "></label>" +
+    tool('data-cmove="1"', T.catRight, "→", ci === 0) +
+    tool('data-cmove="-1"', T.catLeft, "←", ci === Q.cats.length - 1) +
+    '<button type="button" id="delCat" class="btn btn--bad"' + (Q.cats.length <= 1 ? " disabled" : "") + ">" + T.deleteCat + "</button></div>";
   html += '<div class="cards">';
   c.qs.forEach((x, i) => { html += card(Q, x, i, n, marks[ci + "-" + i]); });
-  html += '</div><div class="qadd"><button type="button" id="addQ" class="btn"' + (n >= Core.LIMITS.qs ? " disabled" : "") +
-    '>＋ הוספת שאלה</button><button type="button" id="pasteBtn" class="btn">📋 הדבקה מהירה של הרבה שאלות</button></div>';
-  $("catArea").innerHTML = html;
+  html += '</div><div class="qadd"><button type="button" id="addQ" class="btn"' + (n >= Core.LIMITS.qs ? " disabled" : "") + ">" +
+    T.addQuestion + '</button><button type="button" id="pasteBtn" class="btn">' + T.pasteMany + "</button></div>";
+  return html;
 }
 
 // Shows, changes or removes the warning of question i without redrawing its card.
-export function refreshMark(i) {
+function refreshMark(i) {
   const card = $("q" + i);
   if (!card) return;
   const why = state.P.marks[state.cat + "-" + i];
@@ -91,63 +90,118 @@ export function refreshMark(i) {
   line.textContent = "⚠ " + why;
 }
 
+// What the area was drawn from. Typing in a card changes its category but
+// not what the cards show (the field shows it already): the card list is
+// drawn again only for a change of anything else, so the caret and the focus
+// stay where they are.
+let shown = {};
+
+export function draw(action) {
+  const Q = state.Q;
+  const c = Q.cats[state.cat];
+  const now = { c, cat: state.cat, cats: Q.cats.length, step: Q.step };
+  if (now.c === shown.c && now.cat === shown.cat && now.cats === shown.cats && now.step === shown.step) return;
+  const typed = action && action.fromField && now.cat === shown.cat && now.cats === shown.cats && now.step === shown.step &&
+    (action.type === "editQuestion" || action.type === "renameCat");
+  shown = now;
+  if (typed) {
+    if (action.type === "editQuestion") refreshMark(action.qi);
+    return;
+  }
+  $("catArea").innerHTML = area();
+}
+
+function focusCard(i) {
+  const field = cardField(i, "q");
+  if (field) field.focus();
+  else $("addQ").focus();
+}
+
+// Swaps question i with its neighbour (d is -1 for up, 1 for down); the focus
+// follows the question.
+function moveQuestion(i, d) {
+  if (!dispatch({ type: "moveQuestion", ci: state.cat, qi: i, d })) return;
+  const j = i + d;
+  const same = document.querySelector("#q" + j + ' [data-qmove="' + d + '"]');
+  if (same && !same.disabled) same.focus();
+  else focusCard(j);
+}
+
+function copyQuestion(i) {
+  if (!dispatch({ type: "copyQuestion", ci: state.cat, qi: i })) {
+    Base.toast(T.qsFull(Core.LIMITS.qs));
+    return;
+  }
+  const again = document.querySelector("#q" + i + " [data-qcopy]");
+  if (again) again.focus();
+}
+
+// Undo puts the question back into the category it came from, wherever that
+// category stands by then, unless the category is full or gone.
+function deleteQuestion(i) {
+  const ci = state.cat;
+  const question = curCat().qs[i];
+  if (!dispatch({ type: "deleteQuestion", ci, qi: i })) return;
+  focusCard(Math.min(i, curCat().qs.length - 1));
+  offerUndo(T.questionDeleted, { type: "restoreQuestion", ci, at: i, question }, (a) => focusCard(Math.min(a.at, curCat().qs.length - 1)));
+}
+
+function addQuestion() {
+  if (!dispatch({ type: "addQuestion", ci: state.cat })) return;
+  const i = curCat().qs.length - 1;
+  cardField(i, "q").focus({ preventScroll: true });
+  $("q" + i).scrollIntoView({ behavior: "smooth", block: "center" });
+}
+
+// Moves the selected category: 1 one place towards the start of the list (the
+// right-hand side of the tab row), -1 towards its end.
+function moveCat(d) {
+  if (!dispatch({ type: "moveCat", ci: state.cat, d })) return;
+  const same = document.querySelector('[data-cmove="' + d + '"]');
+  const other = document.querySelector('[data-cmove="' + -d + '"]');
+  if (same && !same.disabled) same.focus();
+  else if (other && !other.disabled) other.focus();
+  else $("catName").focus();
+}
+
+function deleteCat() {
+  const cats = state.Q.cats;
+  if (cats.length <= 1) return;
+  const c = cats[state.cat];
+  Base.ask(T.deleteCatTitle, T.deleteCatText(Core.catLabel(c, state.cat), c.qs.length), T.deleteYes, () => {
+    // The category may have moved while the question was open.
+    const at = state.Q.cats.indexOf(c);
+    if (at < 0 || !dispatch({ type: "deleteCat", ci: at })) return;
+    $("tab" + state.cat).focus();
+    offerUndo(T.catDeleted, { type: "restoreCat", at, cat: c }, () => $("tab" + state.cat).focus());
+  });
+}
+
+function switchType(i, to) {
+  dispatch({ type: "switchType", ci: state.cat, qi: i, to });
+  const next = to === "choice" ? cardField(i, "opt", 1) : cardField(i, "a");
+  if (next) next.focus();
+}
+
 function onInput(e) {
   const t = e.target;
   if (t.id === "catName") {
-    curCat().name = t.value;
-    update();
+    dispatch({ type: "renameCat", ci: state.cat, name: t.value, fromField: true });
     return;
   }
-  const i = Number(t.dataset.i);
-  const x = curCat().qs[i];
-  if (!x) return;
-  switch (t.dataset.f) {
-    case "q": x.q = t.value; break;
-    case "a": x.a = t.value; break;
-    case "note": x.note = t.value; break;
-    case "pts": {
-      const n = parseInt(t.value, 10);
-      x.pts = Number.isNaN(n) || n < 0 ? 0 : n;
-      break;
-    }
-    case "opt": {
-      const k = Number(t.dataset.k);
-      x.opts[k] = t.value;
-      if (k === x.correct) x.a = t.value;
-      break;
-    }
-    default: return; // radio buttons come through their change
-  }
-  update();
-  refreshMark(i);
-}
-
-function switchType(i, type) {
-  const x = curCat().qs[i];
-  x.type = type;
-  if (type === "choice" && x.opts.every((o) => o.trim() === "") && x.a.trim() !== "") {
-    x.opts[0] = x.a;
-    x.correct = 0;
-  }
-  if (type === "open" && x.a.trim() === "") x.a = x.opts[x.correct] || "";
-  update(true);
-  const next = type === "choice" ? cardField(i, "opt", 1) : cardField(i, "a");
-  if (next) next.focus();
+  const f = t.dataset.f;
+  if (f !== "q" && f !== "a" && f !== "note" && f !== "pts" && f !== "opt") return; // radio buttons come through their change
+  const action = { type: "editQuestion", ci: state.cat, qi: Number(t.dataset.i), field: f, value: t.value, fromField: true };
+  if (f === "opt") action.k = Number(t.dataset.k);
+  dispatch(action);
 }
 
 function onChange(e) {
   const t = e.target;
+  if (!t.checked) return;
   const i = Number(t.dataset.i);
-  const x = curCat().qs[i];
-  if (!x || !t.checked) return;
-  if (t.dataset.f === "type") {
-    switchType(i, t.value === "choice" ? "choice" : "open");
-  } else if (t.dataset.f === "correct") {
-    x.correct = Number(t.value);
-    x.a = x.opts[x.correct];
-    update();
-    refreshMark(i);
-  }
+  if (t.dataset.f === "type") switchType(i, t.value === "choice" ? "choice" : "open");
+  else if (t.dataset.f === "correct") dispatch({ type: "editQuestion", ci: state.cat, qi: i, field: "correct", value: Number(t.value), fromField: true });
 }
 
 function onClick(e) {
@@ -160,10 +214,9 @@ function onClick(e) {
   else if (t.dataset.cmove !== undefined) moveCat(Number(t.dataset.cmove));
   else if (t.id === "delCat") deleteCat();
   else if (t.id === "addQ") addQuestion();
-  else if (t.id === "pasteBtn") openPaste();
 }
 
-export function bindCards() {
+export function bind() {
   const area = $("catArea");
   area.addEventListener("input", onInput);
   area.addEventListener("change", onChange);

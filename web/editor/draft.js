@@ -3,11 +3,16 @@
 // is sent before the start-up state has given the draft this window began
 // with, and nothing when the quiz has not changed since the last post: a window
 // must never overwrite the draft with what its user did not write.
-import * as Base from "../shell/base.js";
+// A post that fails (the program closed, another copy holds the port, a full
+// disk) is tried again after a pause that doubles from 1 s up to 30 s, and at
+// once on the next change and at unload.
 import { token } from "../shell/token.js";
-import { state } from "./state.js";
+import * as Base from "../shell/base.js";
+import { state, onChange } from "./state.js";
 
 const DELAY = 700;
+const FIRST_PAUSE = 1000;
+const LONGEST_PAUSE = 30000;
 // Requests that may outlive the page carry at most 64 KiB in all.
 const KEEPALIVE_BYTES = 65536 - 1024;
 
@@ -15,37 +20,50 @@ let enabled = false;
 let dirty = false;
 let timer = 0;
 let inFlight = false;
+let pause = FIRST_PAUSE; // before the next try after a failure
+let failed = false; // the last post failed: the next change posts at once
 
 function body() {
   return { id: state.curId, data: state.Q };
+}
+
+function later(ms) {
+  clearTimeout(timer);
+  timer = setTimeout(post, ms);
 }
 
 // One post at a time, so that an older state never lands after a newer one.
 function post() {
   clearTimeout(timer);
   timer = 0;
-  if (!enabled || !dirty) return;
-  if (inFlight) return;
+  if (!enabled || !dirty || inFlight) return;
   dirty = false;
   inFlight = true;
-  Base.api("/api/draft", body()).catch(() => { dirty = true; }).finally(() => {
+  Base.api("/api/draft", body()).then(() => {
+    failed = false;
+    pause = FIRST_PAUSE;
+  }, () => {
+    dirty = true;
+    failed = true;
+  }).finally(() => {
     inFlight = false;
-    if (dirty && !timer) post();
+    if (!dirty || timer) return;
+    if (failed) {
+      later(pause);
+      pause = Math.min(pause * 2, LONGEST_PAUSE);
+    } else {
+      post(); // a change that came while this post was on its way
+    }
   });
 }
 
-// A change of Q or curId: post 700 ms after the last one.
-export function changed() {
+// A change of the quiz or its library id: posted 700 ms after the last one,
+// or at once while the posts fail; a save's new id at once.
+function changed(action) {
   dirty = true;
   if (!enabled) return;
-  clearTimeout(timer);
-  timer = setTimeout(post, DELAY);
-}
-
-// A change to send at once (a save gave the quiz its library id).
-export function postNow() {
-  dirty = true;
-  post();
+  if (failed || action.type === "saved") post();
+  else later(DELAY);
 }
 
 // The draft this window started from is in place: from now on changes are posted.
@@ -76,6 +94,7 @@ function onLeave() {
   }
 }
 
-export function bindDraft() {
+export function bind() {
+  onChange(changed);
   addEventListener("pagehide", onLeave);
 }

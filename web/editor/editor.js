@@ -1,50 +1,42 @@
 // The editor window: the form of one quiz with its live preview, the draft,
 // the library, new quizzes, quick paste, saving and quiz files, and the output
 // actions: playing, the game file, and the kit on paper, as PDF and as Word.
+// This module wires the page: the areas draw themselves from the state after
+// every change (in this order), and the dialogs and actions bind their controls.
+import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { state } from "./state.js";
-import { begin, bindDraft } from "./draft.js";
-import { themes, bindForm } from "./form.js";
-import { bindTeams } from "./teams.js";
-import { bindTabs } from "./tabs.js";
-import { bindCards } from "./cards.js";
-import { bindStatus } from "./preview.js";
-import { bindLibrary } from "./library.js";
-import { bindNew } from "./newquiz.js";
-import { bindPaste } from "./paste.js";
-import { bindSave } from "./save.js";
-import { bindOutput } from "./output.js";
-import { load } from "./update.js";
+import { state, dispatch, onDraw } from "./state.js";
+import { themes, draw as drawForm, bind as bindForm } from "./form.js";
+import { draw as drawTeams, bind as bindTeams } from "./teams.js";
+import { draw as drawTabs, bind as bindTabs } from "./tabs.js";
+import { draw as drawCards, bind as bindCards } from "./cards.js";
+import { draw as drawPreview, bind as bindPreview } from "./preview.js";
+import { bind as bindLibrary } from "./library.js";
+import { bind as bindNew } from "./newquiz.js";
+import { bind as bindPaste } from "./paste.js";
+import { bind as bindSave } from "./save.js";
+import { bind as bindOutput } from "./output.js";
+import { begin, bind as bindDraft } from "./draft.js";
 import { sample } from "./sample.js";
 
-const ABOUT = "כותבים שאלות ותשובות, מחלקים לקטגוריות, ומקבלים חידון לקבוצות: לוח קטגוריות על המקרן עם טיימר וניקוד, ערכה להדפסה עם מדריך למנחה, דפי תשובות, כרטיסי שאלות ותעודות, וקובץ משחק שנפתח בכל מחשב או טלפון.";
-
 themes();
-bindForm();
-bindTeams();
-bindTabs();
-bindCards();
-bindStatus();
-bindLibrary();
-bindNew();
-bindPaste();
-bindSave();
-bindOutput();
-bindDraft();
+for (const draw of [drawForm, drawTeams, drawTabs, drawCards, drawPreview]) onDraw(draw);
+for (const bind of [bindForm, bindTeams, bindTabs, bindCards, bindPreview, bindLibrary, bindNew, bindPaste, bindSave, bindOutput, bindDraft]) bind();
 Base.$("aboutBtn").addEventListener("click", () => Base.showAbout(false));
 
 // The form stays empty until the start-up state tells which quiz to show: the
-// draft of the last run, with its library id, or else the sample.
-Base.start(ABOUT).then((st) => {
+// draft of the last run, with its library id, or else the sample. Whether the
+// draft holds work that is only there is not known, so it counts as such.
+Base.start(Core.EDITOR.about).then((st) => {
   if (typeof st.folder === "string" && st.folder !== "") state.folder = st.folder;
-  const draft = st.draft;
-  if (draft && draft.data && typeof draft.data === "object" && Array.isArray(draft.data.cats)) {
-    load(draft.data, typeof draft.id === "string" ? draft.id : "");
+  const d = st.draft;
+  if (d && d.data && typeof d.data === "object" && Array.isArray(d.data.cats)) {
+    dispatch({ type: "load", data: d.data, id: typeof d.id === "string" ? d.id : "", kept: false });
   } else {
-    load(sample());
+    dispatch({ type: "load", data: sample(), kept: true });
   }
   begin();
 }, (e) => {
-  load(sample());
-  Base.toast(e.message, null, true);
+  dispatch({ type: "load", data: sample(), kept: true });
+  Base.fail(e);
 });

@@ -2,10 +2,10 @@
 // rule switches and closing message.
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { state } from "./state.js";
-import { update } from "./update.js";
+import { state, dispatch } from "./state.js";
 
 const $ = Base.$;
+const T = Core.EDITOR;
 
 // The design picker, built once: a tile per design, in the order of the table.
 export function themes() {
@@ -20,49 +20,50 @@ export function themes() {
 function pick(select, value, text) {
   const v = String(value);
   if (![...select.options].some((o) => o.value === v)) select.add(new Option(text, v));
-  select.value = v;
+  if (select.value !== v) select.value = v;
 }
 
-export function fillForm() {
+function setValue(el, value) {
+  if (el.value !== value) el.value = value;
+}
+
+function setChecked(el, on) {
+  if (el.checked !== on) el.checked = on;
+}
+
+// The settings as last drawn: only what changed since is put in the form, so
+// a field being typed in is never written under its caret.
+let shown = {};
+
+export function draw() {
   const Q = state.Q;
-  $("title").value = Q.title;
-  $("audience").value = Q.audience;
-  $("finalMsg").value = Q.finalMsg;
-  $("double").checked = Q.double;
-  $("negative").checked = Q.negative;
-  for (const r of document.querySelectorAll('input[name="mode"]')) r.checked = r.value === Q.mode;
-  for (const r of document.querySelectorAll('input[name="theme"]')) r.checked = r.value === Q.theme;
-  pick($("seconds"), Q.seconds, Q.seconds + " שניות");
-  pick($("step"), Q.step, "קפיצות של " + Q.step);
+  if (Q.title !== shown.title) setValue($("title"), Q.title);
+  if (Q.audience !== shown.audience) setValue($("audience"), Q.audience);
+  if (Q.finalMsg !== shown.finalMsg) setValue($("finalMsg"), Q.finalMsg);
+  if (Q.double !== shown.double) setChecked($("double"), Q.double);
+  if (Q.negative !== shown.negative) setChecked($("negative"), Q.negative);
+  if (Q.mode !== shown.mode) {
+    for (const r of document.querySelectorAll('input[name="mode"]')) setChecked(r, r.value === Q.mode);
+    $("modeHint").textContent = Q.mode === "board" ? T.modeHint.board : T.modeHint.line;
+    $("double").disabled = Q.mode !== "board";
+  }
+  if (Q.theme !== shown.theme) for (const r of document.querySelectorAll('input[name="theme"]')) setChecked(r, r.value === Q.theme);
+  if (Q.seconds !== shown.seconds) pick($("seconds"), Q.seconds, T.secondsOption(Q.seconds));
+  if (Q.step !== shown.step) pick($("step"), Q.step, T.stepOption(Q.step));
+  shown = { title: Q.title, audience: Q.audience, finalMsg: Q.finalMsg, double: Q.double, negative: Q.negative, mode: Q.mode,
+    theme: Q.theme, seconds: Q.seconds, step: Q.step };
 }
 
-export function bindForm() {
-  for (const id of ["title", "audience", "finalMsg"]) {
-    $(id).addEventListener("input", (e) => {
-      state.Q[id] = e.target.value;
-      update();
-    });
-  }
-  $("seconds").addEventListener("change", (e) => {
-    state.Q.seconds = Number(e.target.value);
-    update();
-  });
-  $("step").addEventListener("change", (e) => {
-    state.Q.step = Number(e.target.value);
-    update(true);
-  });
-  for (const id of ["double", "negative"]) {
-    $(id).addEventListener("change", (e) => {
-      state.Q[id] = e.target.checked;
-      update();
-    });
-  }
+const set = (key, value) => dispatch({ type: "set", key, value, fromField: true });
+
+export function bind() {
+  for (const id of ["title", "audience", "finalMsg"]) $(id).addEventListener("input", (e) => set(id, e.target.value));
+  $("seconds").addEventListener("change", (e) => set("seconds", Number(e.target.value)));
+  $("step").addEventListener("change", (e) => set("step", Number(e.target.value)));
+  for (const id of ["double", "negative"]) $(id).addEventListener("change", (e) => set(id, e.target.checked));
   document.addEventListener("change", (e) => {
     const t = e.target;
     if (!(t instanceof HTMLInputElement) || t.type !== "radio" || !t.checked) return;
-    if (t.name === "mode" || t.name === "theme") {
-      state.Q[t.name] = t.value;
-      update();
-    }
+    if (t.name === "mode" || t.name === "theme") set(t.name, t.value);
   });
 }

@@ -1,12 +1,10 @@
-// "My quizzes": the library list with opening and deleting, and quiz files.
+// "My quizzes": the library list with opening and deleting, and opening quiz files.
+import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { state } from "./state.js";
-import { update, load } from "./update.js";
-import { changed } from "./draft.js";
-import { fileSave } from "./save.js";
+import { state, dispatch, replace } from "./state.js";
 
 const $ = Base.$;
-const NOT_A_QUIZ = "הקובץ הזה לא קובץ חידון.";
+const T = Core.EDITOR;
 
 function el(tag, className, text) {
   const e = document.createElement(tag);
@@ -16,7 +14,7 @@ function el(tag, className, text) {
 }
 
 function shownTitle(item) {
-  return item.title ? String(item.title) : "חידון בלי שם";
+  return item.title ? String(item.title) : T.noTitle;
 }
 
 function day(updated) {
@@ -29,7 +27,7 @@ export function drawItems(list) {
   const box = $("itemList");
   box.textContent = "";
   if (!Array.isArray(list) || list.length === 0) {
-    box.append(el("p", "empty", "עוד אין חידונים שמורים. לוחצים על \"שמירה\" והחידון יופיע כאן."));
+    box.append(el("p", "empty", T.noItems));
     return;
   }
   for (const item of list) {
@@ -38,15 +36,15 @@ export function drawItems(list) {
     const title = shownTitle(item);
     const date = day(item.updated);
     text.append(el("b", "", title), el("small", "", (item.summary ? item.summary + " · " : "") + date));
-    const openBtn = el("button", "btn btn--gold", "פתיחה");
+    const openBtn = el("button", "btn btn--gold", T.openItem);
     openBtn.type = "button";
     openBtn.dataset.open = item.id;
     const del = el("button", "x", "🗑");
     del.type = "button";
     del.dataset.del = item.id;
     del.dataset.title = title;
-    del.setAttribute("aria-label", "מחיקת " + title);
-    del.title = "מחיקת " + title;
+    del.setAttribute("aria-label", T.remove(title));
+    del.title = T.remove(title);
     row.append(text, openBtn, del);
     box.append(row);
   }
@@ -74,51 +72,44 @@ function keepFocusInside() {
 
 function openItem(id) {
   Base.api("/api/load", { id }).then((data) => {
-    load(data, id);
-    update(true);
     Base.close("itemsDlg");
-    Base.toast("החידון נפתח.");
-  }, (e) => Base.toast(e.message, null, true));
+    replace({ type: "load", data, id, kept: true }, T.opened);
+  }, Base.fail);
 }
 
 function deleteItem(id, title) {
-  Base.ask("למחוק את החידון?", '"' + title + '" יימחק מ"החידונים שלי".', "🗑 מחיקה", () => {
+  Base.ask(T.deleteQuizTitle, T.deleteQuizText(title), T.deleteYes, () => {
     Base.api("/api/delete", { id }).then((list) => {
       drawItems(list);
-      if (id === state.curId) {
-        state.curId = "";
-        changed();
-      }
+      // The quiz stays in the editor; its next save makes a new entry.
+      if (id === state.curId) dispatch({ type: "forget" });
       keepFocusInside();
     }, (e) => {
-      Base.toast(e.message, null, true);
+      Base.fail(e);
       keepFocusInside();
     });
   });
 }
 
-// A quiz file is an object with a list of categories; anything else, a packed
-// game file included, is refused and the quiz in the editor stays.
-function readQuizFile(file) {
-  file.text().then((text) => {
-    let data = null;
-    try {
-      data = JSON.parse(text);
-    } catch (e) {
-      data = null;
-    }
-    if (!data || typeof data !== "object" || Array.isArray(data) || !Array.isArray(data.cats)) {
-      Base.toast(NOT_A_QUIZ, null, true);
-      return;
-    }
-    load(data);
-    update(true);
-    Base.close("itemsDlg");
-    Base.toast("הקובץ נפתח. כדי שיופיע ב\"החידונים שלי\", לחצו על \"שמירה\".");
-  }, () => Base.toast(NOT_A_QUIZ, null, true));
+// A quiz file's text: an object with a list of categories is opened, with no
+// library id; anything else, a packed game file included, is refused and the
+// quiz in the editor stays.
+export function openQuizText(text) {
+  let data = null;
+  try {
+    data = JSON.parse(text);
+  } catch (e) {
+    data = null;
+  }
+  if (!data || typeof data !== "object" || Array.isArray(data) || !Array.isArray(data.cats)) {
+    Base.toast(T.notAQuiz, null, true);
+    return;
+  }
+  Base.close("itemsDlg");
+  replace({ type: "load", data, id: "", kept: true }, T.fileOpened);
 }
 
-export function bindLibrary() {
+export function bind() {
   $("itemsBtn").addEventListener("click", showItems);
   $("itemList").addEventListener("click", (e) => {
     const b = e.target.closest("button");
@@ -126,13 +117,12 @@ export function bindLibrary() {
     if (b.dataset.open !== undefined) openItem(b.dataset.open);
     else if (b.dataset.del !== undefined) deleteItem(b.dataset.del, b.dataset.title);
   });
-  $("fileSave").addEventListener("click", fileSave);
   $("fileOpen").addEventListener("click", () => {
     $("fileInput").value = "";
     $("fileInput").click();
   });
   $("fileInput").addEventListener("change", () => {
     const file = $("fileInput").files[0];
-    if (file) readQuizFile(file);
+    if (file) file.text().then(openQuizText, () => Base.toast(T.notAQuiz, null, true));
   });
 }

@@ -1,23 +1,21 @@
-// The new-quiz dialog: the ready-made sample or an empty quiz, without asking.
+// The new-quiz dialog: the ready-made sample or an empty quiz. Neither asks;
+// work that was only in the editor can be brought back from the message.
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { update, load } from "./update.js";
+import { replace } from "./state.js";
 import { sample } from "./sample.js";
 
 const $ = Base.$;
 
-export function bindNew() {
+export function bind() {
   $("newBtn").addEventListener("click", () => Base.open("newDlg"));
   $("newSample").addEventListener("click", () => {
     Base.close("newDlg");
-    load(sample());
-    update(true);
-    Base.toast("נפתח חידון מוכן לחנוכה. אפשר לשנות בו הכול.");
+    replace({ type: "load", data: sample(), kept: true }, Core.EDITOR.sampleOpened);
   });
   $("newEmpty").addEventListener("click", () => {
     Base.close("newDlg");
-    load(Core.blank());
-    update(true);
+    replace({ type: "load", data: Core.blank(), kept: true });
     $("title").focus();
   });
 }

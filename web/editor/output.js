@@ -5,23 +5,9 @@
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
 import { state } from "./state.js";
-import { name, openFolder } from "./save.js";
 
 const $ = Base.$;
-
-const NO_PARTS = "סמנו לפחות חלק אחד להדפסה.";
-const NO_QUESTION = "כתבו לפחות שאלה אחת.";
-const ASK_TITLE = "עוד חסרים כמה דברים";
-const ASK_YES = "להמשיך";
-const ONE_MISSING = "דבר אחד עוד לא מלא: ";
-const MANY_MISSING = " דברים עוד לא מלאים, למשל: ";
-const LEFT_OUT = " שאלות בלי טקסט לא ייכנסו. ";
-const ANYWAY = " בכל זאת?";
-const TO_PLAY = "לשחק";
-const TO_PRINT = "להדפיס";
-const TO_SAVE = "לשמור";
-const TO_FOLDER = "📁 לתיקייה";
-
+const T = Core.EDITOR;
 // The check boxes of the kit parts, one per part in the kit's order, all
 // ticked: the choice lives as long as the window.
 function buildParts() {
@@ -52,7 +38,7 @@ export function parts() {
 export function needParts() {
   const list = parts();
   if (list.length > 0) return list;
-  Base.toast(NO_PARTS, null, true);
+  Base.toast(T.noParts, null, true);
   return null;
 }
 
@@ -61,16 +47,15 @@ export function needParts() {
 // is the verb of the question ("to play", "to print", "to save").
 export function ready(run, what) {
   if (!state.Q.cats.some((c) => c.qs.some((x) => x.q.trim() !== ""))) {
-    Base.toast(NO_QUESTION, null, true);
+    Base.toast(T.noQuestion, null, true);
     return;
   }
-  const list = Core.problems(state.Q).list;
+  const list = state.P.list;
   if (list.length === 0) {
     run();
     return;
   }
-  const head = list.length === 1 ? ONE_MISSING : list.length + MANY_MISSING;
-  Base.ask(ASK_TITLE, head + list[0] + LEFT_OUT + what + ANYWAY, ASK_YES, run);
+  Base.ask(T.askTitle, T.askText(list, what), T.askYes, run);
 }
 
 let busyNow = false;
@@ -90,18 +75,14 @@ export function withBusy(text, request) {
     return answer;
   }, (e) => {
     done();
-    Base.toast(e.message, null, true);
+    Base.fail(e);
     throw e;
   });
 }
 
-function failed(e) {
-  Base.toast(e.message, null, true);
-}
-
-// Words followed by the output folder's name in double quotes.
-function inFolder(words) {
-  return words + " \"" + state.folder + "\"";
+// The output folder; failures are not reported.
+export function openFolder() {
+  Base.api("/api/folder", {}).catch(() => {});
 }
 
 // A long action written to the output folder: after its checks, under the
@@ -111,51 +92,49 @@ function longAction(what, busyText, request, message) {
   if (busyNow) return;
   ready(() => {
     withBusy(busyText, request).then(() => {
-      Base.toast(message(), [{ label: TO_FOLDER, run: openFolder }]);
+      Base.toast(message(state.folder), [{ label: T.toFolder, run: openFolder }]);
     }, () => {});
   }, what);
 }
 
 function play() {
   ready(() => {
-    Base.api("/api/play", { data: Core.pack(Core.clean(state.Q)) }).catch(failed);
-  }, TO_PLAY);
+    Base.api("/api/play", { data: Core.pack(Core.clean(state.Q)) }).catch(Base.fail);
+  }, T.toPlay);
 }
 
 function exportGame() {
-  longAction(TO_SAVE, "שומרים את קובץ המשחק...",
-    () => Base.api("/api/export", { name: name(), data: Core.pack(Core.clean(state.Q)) }),
-    () => inFolder("קובץ המשחק נשמר בתיקייה") + ". אפשר לשלוח אותו במייל או בווטסאפ, והוא נפתח בכל מחשב או טלפון.");
+  longAction(T.toSave, T.gameSaving,
+    () => Base.api("/api/export", { name: Core.quizTitle(state.Q), data: Core.pack(Core.clean(state.Q)) }), T.gameSaved);
 }
 
 function print() {
   const chosen = needParts();
   if (!chosen) return;
   ready(() => {
-    Base.api("/api/print", { data: Core.clean(state.Q), parts: chosen }).catch(failed);
-  }, TO_PRINT);
+    Base.api("/api/print", { data: Core.clean(state.Q), parts: chosen }).catch(Base.fail);
+  }, T.toPrint);
 }
 
 function pdf() {
   if (busyNow) return;
   const chosen = needParts();
   if (!chosen) return;
-  longAction(TO_SAVE, "מכינים את ה-PDF...",
-    () => Base.api("/api/pdf", { name: name(), data: Core.clean(state.Q), parts: chosen }),
-    () => inFolder("ה-PDF נשמר בתיקייה") + " " + "ונפתח.");
+  longAction(T.toSave, T.pdfMaking,
+    () => Base.api("/api/pdf", { name: Core.quizTitle(state.Q), data: Core.clean(state.Q), parts: chosen }), T.pdfSaved);
 }
 
 function word() {
   if (busyNow) return;
   const chosen = needParts();
   if (!chosen) return;
-  longAction(TO_SAVE, "מכינים את קובץ ה-Word...",
-    () => Base.api("/api/docx", { name: name(), doc: Core.kitDoc(Core.clean(state.Q), chosen) }),
-    () => inFolder("קובץ ה-Word נשמר בתיקייה") + " " + "ונפתח.");
+  longAction(T.toSave, T.wordMaking,
+    () => Base.api("/api/docx", { name: Core.quizTitle(state.Q), doc: Core.kitDoc(Core.clean(state.Q), chosen) }), T.wordSaved);
 }
 
-export function bindOutput() {
+export function bind() {
   buildParts();
+  $("folderBtn").addEventListener("click", openFolder);
   $("playBtn").addEventListener("click", play);
   $("exportBtn").addEventListener("click", exportGame);
   $("printBtn").addEventListener("click", print);

@@ -2,71 +2,48 @@
 // questions of the selected category, and of new categories when it is full.
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { state } from "./state.js";
-import { update } from "./update.js";
+import { state, dispatch } from "./state.js";
 
 const $ = Base.$;
-
-// Fields are split at tabs and bars first and trimmed after, so that an empty
-// first cell of a spreadsheet row stays a field of its own.
-export function parseLines(text) {
-  const out = [];
-  for (const line of String(text).split(/\r?\n/)) {
-    if (line.trim() === "") continue;
-    const fields = line.split(/\s*\|\s*|\t/).map((f) => f.trim());
-    const x = Core.blankQuestion();
-    x.q = fields[0];
-    x.a = fields.length > 1 ? fields[1] : "";
-    if (fields.length > 2) {
-      const pts = parseInt(fields[2], 10);
-      if (pts > 0) x.pts = pts;
-    }
-    if (x.q !== "") out.push(x);
-  }
-  return out;
-}
+const T = Core.EDITOR;
 
 export function parsePaste() {
-  return parseLines($("pasteText").value);
+  return Core.parsePaste($("pasteText").value);
 }
 
 export function countPaste() {
   const n = parsePaste().length;
-  const limit = Core.LIMITS.qs;
-  $("pasteCount").textContent = n === 0 ? "" : n + " שאלות" +
-    (n > limit ? ". בקטגוריה אחת נכנסות עד " + limit + " שאלות, והשאר יעברו לקטגוריות חדשות." : "");
+  $("pasteCount").textContent = n === 0 ? "" : T.pasteCount(n, Core.LIMITS.qs);
 }
+
+const questionCount = (Q) => Q.cats.reduce((n, c) => n + c.qs.length, 0);
 
 export function doPaste(replace) {
-  const list = parsePaste();
-  if (list.length === 0) {
-    Base.toast("לא נמצאו שאלות בטקסט.");
+  const questions = parsePaste();
+  if (questions.length === 0) {
+    Base.toast(T.pasteNone);
     return;
   }
-  const Q = state.Q;
-  const c = Q.cats[state.cat];
-  if (replace) c.qs = [];
-  const room = Math.max(0, Core.LIMITS.qs - c.qs.length);
-  c.qs.push(...list.splice(0, room));
-  let made = 0;
-  while (list.length > 0 && Q.cats.length < Core.LIMITS.cats) {
-    Q.cats.push({ name: "", qs: list.splice(0, Core.LIMITS.qs) });
-    made++;
-  }
+  const before = state.Q;
+  const ci = state.cat;
+  dispatch({ type: "paste", ci, questions, replace });
+  const placed = questionCount(state.Q) - questionCount(before) + (replace ? before.cats[ci].qs.length : 0);
+  const made = state.Q.cats.length - before.cats.length;
   Base.close("pasteDlg");
-  update(true);
-  if (list.length > 0) Base.toast("חלק מהשאלות לא נכנסו: אפשר עד " + Core.LIMITS.cats + " קטגוריות.");
-  else if (made > 0) Base.toast("השאלות נוספו. נפתחו עוד " + made + " קטגוריות. תנו להן שם.");
-  else Base.toast("השאלות נוספו.");
+  if (placed < questions.length) Base.toast(T.pasteLeft(Core.LIMITS.cats));
+  else if (made > 0) Base.toast(T.pasteMade(made));
+  else Base.toast(T.pasteDone);
 }
 
-export function openPaste() {
+function openPaste() {
   $("pasteText").value = "";
   $("pasteCount").textContent = "";
   Base.open("pasteDlg");
 }
 
-export function bindPaste() {
+export function bind() {
+  // The button stands in the category area, which is drawn again and again.
+  $("catArea").addEventListener("click", (e) => { if (e.target.closest("#pasteBtn")) openPaste(); });
   $("pasteText").addEventListener("input", countPaste);
   $("pasteAdd").addEventListener("click", () => doPaste(false));
   $("pasteReplace").addEventListener("click", () => doPaste(true));

@@ -1,53 +1,54 @@
-// Saving to the library, the quiz file and the output folder.
+// Saving to the library and writing the quiz file.
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { state } from "./state.js";
-import { postNow } from "./draft.js";
+import { state, dispatch } from "./state.js";
 
 const $ = Base.$;
+const T = Core.EDITOR;
 
-// The name of the files written for this quiz.
-export function name() {
-  return (state.Q.title !== "" ? state.Q.title : "חידון").trim();
-}
-
-function copyWithSummary() {
-  const copy = JSON.parse(JSON.stringify(state.Q));
-  copy._summary = Core.summary(state.Q);
+function copyWithSummary(Q) {
+  const copy = JSON.parse(JSON.stringify(Q));
+  copy._summary = Core.summary(Q);
   return copy;
 }
 
+// The save on its way, if any. A save asked for meanwhile (a double click, a
+// second Ctrl+S) waits for it and goes with the id it got, so one quiz never
+// makes two library entries.
+let saving = Promise.resolve();
+
+function saveNow() {
+  const Q = state.Q;
+  return Base.api("/api/save", { id: state.curId, data: copyWithSummary(Q) }).then((r) => {
+    dispatch({ type: "saved", id: typeof r.id === "string" ? r.id : state.curId, quiz: Q });
+    Base.toast(T.saved);
+  }, Base.fail);
+}
+
 export function save() {
-  Base.api("/api/save", { id: state.curId, data: copyWithSummary() }).then((r) => {
-    state.curId = typeof r.id === "string" ? r.id : state.curId;
-    postNow();
-    Base.toast("החידון נשמר ב\"החידונים שלי\".");
-  }, (e) => Base.toast(e.message, null, true));
+  saving = saving.then(saveNow);
+  return saving;
 }
 
 export function fileSave() {
-  const copy = copyWithSummary();
+  const copy = copyWithSummary(state.Q);
   copy._app = document.documentElement.dataset.app;
-  Base.api("/api/itemfile", { name: name(), data: copy }).then(() => {
-    Base.toast("קובץ החידון נשמר בתיקייה \"" + state.folder + "\". אפשר לשלוח אותו למארגן אחר.");
-  }, (e) => Base.toast(e.message, null, true));
-}
-
-export function openFolder() {
-  Base.api("/api/folder", {}).catch(() => {});
+  Base.api("/api/itemfile", { name: Core.quizTitle(state.Q), data: copy }).then(() => {
+    Base.toast(T.fileSaved(state.folder));
+  }, Base.fail);
 }
 
 // Ctrl+S or Command+S, also with the Hebrew layout's letter on that key, saves
-// instead of the browser's own saving of the page.
+// instead of the browser's own saving of the page; a key held down saves once.
 function onKey(e) {
   if (!(e.ctrlKey || e.metaKey) || e.altKey) return;
   if (e.key !== "s" && e.key !== "S" && e.key !== "ד") return;
   e.preventDefault();
-  save();
+  if (!e.repeat) save();
 }
 
-export function bindSave() {
+export function bind() {
   $("saveBtn").addEventListener("click", save);
-  $("folderBtn").addEventListener("click", openFolder);
+  $("fileSave").addEventListener("click", fileSave);
   document.addEventListener("keydown", onKey);
 }

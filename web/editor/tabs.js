@@ -1,9 +1,7 @@
 // The category tabs.
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { state, catLabel, draw } from "./state.js";
-import { update } from "./update.js";
-import { catArea } from "./cards.js";
+import { state, dispatch, draw as put } from "./state.js";
 
 const $ = Base.$;
 
@@ -15,36 +13,30 @@ function marked(c, ci) {
   return false;
 }
 
-export function tabs() {
+// The tabs show the categories and the selection alone (their marks follow from the categories).
+let shown = {};
+
+export function draw() {
   const cats = state.Q.cats;
+  if (cats === shown.cats && state.cat === shown.cat) return;
+  shown = { cats, cat: state.cat };
   let html = "";
   cats.forEach((c, i) => {
     html += '<button type="button" role="tab" id="tab' + i + '" class="tab' + (marked(c, i) ? " pb" : "") + '" data-cat="' + i +
-      '" aria-selected="' + (i === state.cat) + '" aria-controls="catArea"><span>' + Core.esc(catLabel(c, i)) +
+      '" aria-selected="' + (i === state.cat) + '" aria-controls="catArea"><span>' + Core.esc(Core.catLabel(c, i)) +
       '</span><span class="badge">' + c.qs.length + "</span></button>";
   });
-  if (cats.length < Core.LIMITS.cats) html += '<button type="button" id="addCat" class="tab add">＋ קטגוריה</button>';
-  draw($("tabs"), html);
+  if (cats.length < Core.LIMITS.cats) html += '<button type="button" id="addCat" class="tab add">' + Core.EDITOR.addCat + "</button>";
+  put($("tabs"), html);
   $("catArea").setAttribute("aria-labelledby", "tab" + state.cat);
 }
 
-// Shows category i in the category area.
-export function select(i) {
-  state.cat = i;
-  tabs();
-  catArea();
-}
-
 function addCat() {
-  const cats = state.Q.cats;
-  if (cats.length >= Core.LIMITS.cats) return;
-  cats.push(Core.blankCat(""));
-  state.cat = cats.length - 1;
-  update(true);
+  if (!dispatch({ type: "addCat" })) return;
   setTimeout(() => { const f = $("catName"); if (f) f.focus(); }, 30);
 }
 
-export function bindTabs() {
+export function bind() {
   $("tabs").addEventListener("click", (e) => {
     const t = e.target.closest("button");
     if (!t) return;
@@ -54,7 +46,7 @@ export function bindTabs() {
     }
     if (t.dataset.cat === undefined) return;
     const i = Number(t.dataset.cat);
-    select(i);
+    dispatch({ type: "select", ci: i });
     $("tab" + i).focus();
   });
 }

@@ -1,7 +1,5 @@
 import { token } from "./token.js";
-
-export const NO_ANSWER = "התוכנה לא עונה. אולי היא נסגרה? פתחו אותה שוב.";
-export const FAILED = "משהו לא הצליח. נסו שוב.";
+import { SHELL } from "../core/texts.js";
 
 export function $(id) { return document.getElementById(id); }
 
@@ -16,7 +14,7 @@ export async function api(path, body) {
   try {
     res = await fetch(path, init);
   } catch (e) {
-    throw new Error(NO_ANSWER);
+    throw new Error(SHELL.noAnswer);
   }
   let data = {};
   try {
@@ -26,7 +24,7 @@ export async function api(path, body) {
   }
   if (!res.ok) {
     const text = data && typeof data.error === "string" ? data.error : "";
-    throw new Error(text !== "" ? text : FAILED);
+    throw new Error(text !== "" ? text : SHELL.failed);
   }
   return data;
 }

@@ -1,4 +1,5 @@
 import { $ } from "./api.js";
+import { SHELL } from "../core/texts.js";
 
 // Elements that had focus when dialogs were opened, the latest on top.
 const lastFocus = [];
@@ -34,7 +35,7 @@ let askRun = null;
 export function ask(title, text, yes, run) {
   $("askTitle").textContent = title;
   $("askText").textContent = text;
-  $("askYes").textContent = yes ? yes : "כן";
+  $("askYes").textContent = yes ? yes : SHELL.yes;
   askRun = run;
   open("askDlg");
 }

@@ -1,5 +1,6 @@
 import { $, api, quietly } from "./api.js";
 import { toast } from "./toast.js";
+import { SHELL } from "../core/texts.js";
 
 // The last record of the site channel; its announcements are consumed from the
 // front as the user dismisses them.
@@ -36,12 +37,12 @@ export function showAd() {
   }
   p.append(ad.text ? String(ad.text) : "");
   bar.append(icon, p);
-  if (ad.link) bar.append(goldButton(ad.label ? ad.label : "לפרטים", () => quietly("/api/link", { url: ad.link })));
+  if (ad.link) bar.append(goldButton(ad.label ? ad.label : SHELL.details, () => quietly("/api/link", { url: ad.link })));
   const x = document.createElement("button");
   x.type = "button";
   x.className = "x";
   x.textContent = "×";
-  x.setAttribute("aria-label", "סגירת ההודעה");
+  x.setAttribute("aria-label", SHELL.closeAd);
   x.addEventListener("click", () => {
     quietly("/api/adseen", { id: ad.id });
     if (news.ads[0] === ad) news.ads.shift();
@@ -57,26 +58,26 @@ export function showAd() {
 export function checkUpdates(quiet) {
   const out = $("updText");
   if (!quiet) {
-    out.textContent = "בודקים...";
+    out.textContent = SHELL.checking;
     out.hidden = false;
   }
   return api("/api/news").then((n) => {
     news = n;
     if (!quiet) {
-      if (n.error === true) out.textContent = "לא הצלחנו לבדוק עכשיו. אולי אין חיבור לאינטרנט.";
-      else if (n.newer === true) out.textContent = "יש גרסה חדשה: " + n.latest + (n.notes ? ". " + n.notes : "");
-      else out.textContent = "יש לכם את הגרסה החדשה ביותר.";
+      if (n.error === true) out.textContent = SHELL.checkFailedOffline;
+      else if (n.newer === true) out.textContent = SHELL.newVersion(n.latest, n.notes);
+      else out.textContent = SHELL.newest;
     }
     if (n.newer === true) {
       const download = () => quietly("/api/link", { url: n.url });
       if (quiet) {
-        toast("יש גרסה חדשה של התוכנה (" + n.latest + "). העבודות השמורות יישארו.", [{ label: "⬇ להורדה", run: download }]);
+        toast(SHELL.newVersionToast(n.latest), [{ label: SHELL.download, run: download }]);
       } else {
-        out.append(document.createElement("br"), goldButton("⬇ להורדת הגרסה החדשה", download));
+        out.append(document.createElement("br"), goldButton(SHELL.downloadNew, download));
       }
     }
     showAd();
   }, () => {
-    if (!quiet) out.textContent = "לא הצלחנו לבדוק עכשיו.";
+    if (!quiet) out.textContent = SHELL.checkFailed;
   });
 }

@@ -1,4 +1,5 @@
 import { $ } from "./api.js";
+import { SHELL } from "../core/texts.js";
 
 let hideTimer = 0;
 
@@ -31,9 +32,14 @@ export function toast(text, buttons, bad) {
   hideTimer = setTimeout(hideToast, list.length > 0 ? 12000 : 5000);
 }
 
+// A call that failed, told as its error message says (the user's own words).
+export function fail(e) {
+  toast(e && e.message ? e.message : SHELL.failed, null, true);
+}
+
 // The overlay that covers the window during a long call; no text hides it.
 export function busy(text) {
   const shown = typeof text === "string" && text !== "";
-  $("busyText").textContent = shown ? text : "רגע...";
+  $("busyText").textContent = shown ? text : SHELL.oneMoment;
   $("busy").hidden = !shown;
 }
