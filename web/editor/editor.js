@@ -5,7 +5,7 @@
 // every change (in this order), and the dialogs and actions bind their controls.
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { state, dispatch, onDraw } from "./state.js";
+import { state, dispatch, onDraw, fail } from "./state.js";
 import { themes, draw as drawForm, bind as bindForm } from "./form.js";
 import { draw as drawTeams, bind as bindTeams } from "./teams.js";
 import { draw as drawTabs, bind as bindTabs } from "./tabs.js";
@@ -38,5 +38,5 @@ Base.start(Core.EDITOR.about).then((st) => {
   begin();
 }, (e) => {
   dispatch({ type: "load", data: sample(), kept: true });
-  Base.fail(e);
+  fail(e);
 });

@@ -1,7 +1,7 @@
 // "My quizzes": the library list with opening and deleting, and opening quiz files.
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { state, dispatch, replace } from "./state.js";
+import { state, dispatch, replace, fail } from "./state.js";
 
 const $ = Base.$;
 const T = Core.EDITOR;
@@ -74,7 +74,7 @@ function openItem(id) {
   Base.api("/api/load", { id }).then((data) => {
     Base.close("itemsDlg");
     replace({ type: "load", data, id, kept: true }, T.opened);
-  }, Base.fail);
+  }, fail);
 }
 
 function deleteItem(id, title) {
@@ -85,7 +85,7 @@ function deleteItem(id, title) {
       if (id === state.curId) dispatch({ type: "forget" });
       keepFocusInside();
     }, (e) => {
-      Base.fail(e);
+      fail(e);
       keepFocusInside();
     });
   });

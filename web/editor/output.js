@@ -4,7 +4,7 @@
 // overlay of the long ones. None of them changes the quiz.
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { state } from "./state.js";
+import { state, fail } from "./state.js";
 
 const $ = Base.$;
 const T = Core.EDITOR;
@@ -75,7 +75,7 @@ export function withBusy(text, request) {
     return answer;
   }, (e) => {
     done();
-    Base.fail(e);
+    fail(e);
     throw e;
   });
 }
@@ -99,7 +99,7 @@ function longAction(what, busyText, request, message) {
 
 function play() {
   ready(() => {
-    Base.api("/api/play", { data: Core.pack(Core.clean(state.Q)) }).catch(Base.fail);
+    Base.api("/api/play", { data: Core.pack(Core.clean(state.Q)) }).catch(fail);
   }, T.toPlay);
 }
 
@@ -112,7 +112,7 @@ function print() {
   const chosen = needParts();
   if (!chosen) return;
   ready(() => {
-    Base.api("/api/print", { data: Core.clean(state.Q), parts: chosen }).catch(Base.fail);
+    Base.api("/api/print", { data: Core.clean(state.Q), parts: chosen }).catch(fail);
   }, T.toPrint);
 }
 

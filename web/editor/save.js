@@ -1,7 +1,7 @@
 // Saving to the library and writing the quiz file.
 import * as Core from "../core/core.js";
 import * as Base from "../shell/base.js";
-import { state, dispatch } from "./state.js";
+import { state, dispatch, fail } from "./state.js";
 
 const $ = Base.$;
 const T = Core.EDITOR;
@@ -22,7 +22,7 @@ function saveNow() {
   return Base.api("/api/save", { id: state.curId, data: copyWithSummary(Q) }).then((r) => {
     dispatch({ type: "saved", id: typeof r.id === "string" ? r.id : state.curId, quiz: Q });
     Base.toast(T.saved);
-  }, Base.fail);
+  }, fail);
 }
 
 export function save() {
@@ -35,7 +35,7 @@ export function fileSave() {
   copy._app = document.documentElement.dataset.app;
   Base.api("/api/itemfile", { name: Core.quizTitle(state.Q), data: copy }).then(() => {
     Base.toast(T.fileSaved(state.folder));
-  }, Base.fail);
+  }, fail);
 }
 
 // Ctrl+S or Command+S, also with the Hebrew layout's letter on that key, saves

@@ -181,6 +181,12 @@ export function replace(action, text) {
   else if (text) Base.toast(text);
 }
 
+// A call to the process that failed, shown as its error says: the user's own
+// words, from the process or from Base.api. The one way the page reports one.
+export function fail(e) {
+  Base.toast(e.message, null, true);
+}
+
 // The element of a card field, found again after a redraw.
 export function cardField(i, f, k) {
   const card = document.getElementById("q" + i);

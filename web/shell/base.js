@@ -7,7 +7,7 @@ import { bindAsk } from "./dialogs.js";
 import { bindEvents } from "./events.js";
 
 export { $, api } from "./api.js";
-export { toast, busy, fail } from "./toast.js";
+export { toast, busy } from "./toast.js";
 export { open, close, ask } from "./dialogs.js";
 export { showAbout } from "./about.js";
 export { start } from "./start.js";

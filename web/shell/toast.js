@@ -32,11 +32,6 @@ export function toast(text, buttons, bad) {
   hideTimer = setTimeout(hideToast, list.length > 0 ? 12000 : 5000);
 }
 
-// A call that failed, told as its error message says (the user's own words).
-export function fail(e) {
-  toast(e && e.message ? e.message : SHELL.failed, null, true);
-}
-
 // The overlay that covers the window during a long call; no text hides it.
 export function busy(text) {
   const shown = typeof text === "string" && text !== "";
