@@ -71,7 +71,7 @@ function selectionAfter(cat, action, before, Q) {
 export function reduce(s, action) {
   switch (action.type) {
     case "select": return { ...s, cat: clampCat(action.ci, s.Q) };
-    case "load": return { Q: Core.normalize(action.data), curId: typeof action.id === "string" ? action.id : "", cat: 0 };
+    case "load": return { Q: Core.edit(s.Q, action), curId: typeof action.id === "string" ? action.id : "", cat: 0 };
     case "bringBack": return { Q: action.Q, curId: action.curId, cat: clampCat(action.cat, action.Q) };
     case "saved": return { ...s, curId: action.id };
     case "forget": return { ...s, curId: "" };
@@ -112,8 +112,8 @@ function keepOffer(action, before) {
   if (a.ci !== undefined) offered.action = { ...a, ci: followCat(a.ci, action, before.Q) };
 }
 
-function keepBaseline(action) {
-  if (action.type === "load") kept = action.kept ? state.Q : null;
+function keepBaseline(action, Q) {
+  if (action.type === "load") kept = action.kept ? Q : null;
   else if (action.type === "bringBack") kept = action.baseline;
   else if (action.type === "saved") kept = action.quiz;
   else if (action.type === "forget") kept = null;
@@ -123,7 +123,7 @@ function keepBaseline(action) {
 export function dispatch(action) {
   const before = { Q: state.Q, curId: state.curId, cat: state.cat };
   const next = reduce(before, action);
-  keepBaseline(action);
+  keepBaseline(action, next.Q);
   // A save is told to the watchers even when the id stays: the draft goes out at once with it.
   const saved = action.type === "saved";
   if (next.Q === before.Q && next.curId === before.curId && next.cat === before.cat && !saved) return false;
