@@ -110,12 +110,13 @@ describe('the draft', () => {
   });
 
   // The times (on the page's clock) of the draft posts the page makes while
-  // `ms` pass in steps of 250 ms, each post answered before the clock goes on.
+  // `ms` pass in steps of 250 ms, each post answered (and its answer read)
+  // before the clock goes on.
   async function postsOver(page, ms) {
     const times = [];
     for (let t = 0; t < ms; t += 250) {
       await page.clock.runFor(250);
-      await page.waitForFunction(() => window.draftsOnTheirWay === 0);
+      await page.waitForFunction(() => window.draftsOnTheirWay === 0 && window.answersBeingRead === 0);
       times.push(...await page.evaluate(() => window.draftTimes.splice(0)));
     }
     return times;
@@ -127,6 +128,12 @@ describe('the draft', () => {
       const page = await openEditor(browser, app, { clock: true, draft: { id: '', data: quiz() } });
       await page.evaluate(() => {
         window.draftTimes = [];
+        window.answersBeingRead = 0;
+        const text = Response.prototype.text;
+        Response.prototype.text = function () {
+          window.answersBeingRead++;
+          return text.apply(this).finally(() => { window.answersBeingRead--; });
+        };
         const fetch = window.fetch;
         window.fetch = function (path) {
           if (String(path).endsWith('/api/draft')) window.draftTimes.push(Date.now());
@@ -141,7 +148,7 @@ describe('the draft', () => {
       gaps.forEach((g, k) => assert.ok(Math.abs(g - [1000, 2000, 4000, 8000, 16000, 30000, 30000][k]) <= 250, `pause ${k + 1}: ${g} ms`));
       // A change posts at once; the pause goes on growing while the posts fail.
       await page.fill('#title', 'לא הגיע עדיין');
-      await page.waitForFunction(() => window.draftsOnTheirWay === 0);
+      await page.waitForFunction(() => window.draftsOnTheirWay === 0 && window.answersBeingRead === 0);
       assert.equal((await page.evaluate(() => window.draftTimes.splice(0))).length, 1);
       const next = await postsOver(page, 29000);
       assert.equal(next.length, 0, 'still 30 s between tries');
@@ -155,8 +162,13 @@ describe('the draft', () => {
       await page.fill('#title', 'נשלח בסגירה');
       await postsOver(page, 1000);
       await page.unroute('**/api/draft');
-      await page.close({ runBeforeUnload: true });
+      // The page going away, as the browser tells it (that a post made then arrives
+      // from a closing window is the test of closing right after typing, above).
+      await page.evaluate(() => dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false })));
+      await page.waitForFunction(() => window.draftsOnTheirWay === 0 && window.answersBeingRead === 0);
+      assert.equal(await page.evaluate(() => window.draftTimes.length), 1);
       await waitFor(() => readDraft(app)?.data?.title === 'נשלח בסגירה');
+      await page.close();
     });
   }
 });
