@@ -8,6 +8,7 @@ import { state, fail } from "./state.js";
 
 const $ = Base.$;
 const T = Core.EDITOR;
+
 // The check boxes of the kit parts, one per part in the kit's order, all
 // ticked: the choice lives as long as the window.
 function buildParts() {
@@ -81,7 +82,7 @@ export function withBusy(text, request) {
 }
 
 // The output folder; failures are not reported.
-export function openFolder() {
+function openFolder() {
   Base.api("/api/folder", {}).catch(() => {});
 }
 

@@ -138,7 +138,7 @@ export function dispatch(action) {
 }
 
 // Whether the quiz holds work that is only in the editor (and the draft).
-export function unsaved() {
+function unsaved() {
   return kept === null || (kept !== state.Q && JSON.stringify(kept) !== JSON.stringify(state.Q));
 }
 
