@@ -126,5 +126,7 @@ test('a quiz title and a category label: one rule for every page and file', () =
     const label = title.trim() === '' ? CAT + 1 : title;
     assert.equal(Core.catLabel(d.cats[0], 0), label);
     assert.equal(Core.problems(d).list.at(-1), `"${label}", שאלה 1: ${NO_A}.`);
+    const empty = Core.normalize({ title, cats: [{ name: title, qs: [] }] });
+    assert.equal(Core.problems(empty).list.at(-2), `בקטגוריה "${title.trim() === '' ? 1 : title}" אין שאלות.`);
   }
 });

@@ -43,8 +43,8 @@ export const MISSING = {
   answer: "חסרה התשובה",
   title: "לחידון אין שם.",
   catName: (ci) => "לקטגוריה " + (ci + 1) + " אין שם.",
-  // A category without questions is named as stored, or by its number alone.
-  catEmpty: (c, ci) => "בקטגוריה" + ' "' + (c.name === "" ? ci + 1 : c.name) + '" ' + "אין שאלות.",
+  // A category without questions is named as stored, or by its number alone when its name is blank.
+  catEmpty: (c, ci) => "בקטגוריה" + ' "' + (c.name.trim() === "" ? ci + 1 : c.name) + '" ' + "אין שאלות.",
   inQuestion: (c, ci, qi, why) => '"' + catLabel(c, ci) + '", שאלה ' + (qi + 1) + ": " + why + ".",
   noQuestions: "אין עדיין שאלות.",
 };
