@@ -175,6 +175,7 @@ describe('the checks before output', () => {
     }
     assert.deepEqual(page.sent, []);
 
+    await hideToast(page); // the last check's message goes, so the one read next is the save's
     await page.click('#saveBtn');
     assert.equal(await toastText(page), "החידון נשמר ב\"החידונים שלי\".");
     await page.click('#itemsBtn');
