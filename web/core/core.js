@@ -9,3 +9,4 @@ export { pack, unpack } from "./pack.js";
 export { art } from "./art.js";
 export { PARTS, CREDIT, kitParts } from "./kit.js";
 export { kitDoc } from "./kitdoc.js";
+export { quizTitle, GAME } from "./texts.js";
