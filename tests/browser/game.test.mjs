@@ -304,10 +304,13 @@ describe('the game window', () => {
   it('ranks the teams at the end: ties, the podium, the rest on a line; and goes back to the board while questions remain', async () => {
     const cases = [
       // scores, heading, podium from the start of the line (team: place), the rest
-      [[300, 300, 300], 'תיקו! כל הכבוד', ['team 2:2', 'team 1:1', 'team 3:3'], ''],
-      [[500, 300, 300, 100], '🏆 team 1 ניצחו!', ['team 2:2', 'team 1:1', 'team 3:3'], '4. team 4 · 100'],
-      [[-50, 0, 20, 20, 0], 'תיקו! כל הכבוד', ['team 4:2', 'team 3:1', 'team 2:3'], '4. team 5 · 05. team 1 · -50'],
+      // Equal scores share a place and a step: 1, 1, 3.
+      [[300, 300, 300], 'תיקו! כל הכבוד', ['team 2:1', 'team 1:1', 'team 3:1'], ''],
+      [[0, 0, 0], 'תיקו! כל הכבוד', ['team 2:1', 'team 1:1', 'team 3:1'], ''],
+      [[500, 300, 300, 100], '🏆 team 1 ניצחו!', ['team 2:2', 'team 1:1', 'team 3:2'], '4. team 4 · 100'],
+      [[-50, 0, 20, 20, 0], 'תיקו! כל הכבוד', ['team 4:1', 'team 3:1', 'team 2:3'], '3. team 5 · 05. team 1 · -50'],
       [[0, 10], '🏆 team 2 ניצחו!', ['team 1:2', 'team 2:1'], ''],
+      [[10, 10], 'תיקו! כל הכבוד', ['team 2:1', 'team 1:1'], ''],
     ];
     for (const [scores, heading, podium, rest] of cases) {
       const quiz = makeQuiz({ cats: 2, qs: 2, teams: scores.length, seconds: 0, finalMsg: 'well done' });
