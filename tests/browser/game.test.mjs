@@ -46,8 +46,8 @@ describe('the game window', () => {
   });
 
   // A fresh browser profile with the game open on the stopped clock and the audio spy.
-  async function game(quiz, { saved, clock = true, viewport = { width: 1280, height: 800 } } = {}) {
-    const context = await browser.newContext({ viewport });
+  async function game(quiz, { saved, clock = true, viewport = { width: 1280, height: 800 }, touch = false } = {}) {
+    const context = await browser.newContext({ viewport, hasTouch: touch, isMobile: touch });
     const url = await app.playUrl(quiz);
     const page = await context.newPage();
     page.errors = [];
@@ -582,6 +582,15 @@ describe('the game window', () => {
     s = await seen(line);
     assert.deepEqual([s.question, s.scores], ['q 0-2', [0, 300]]);
     await line.close();
+
+    // A double tap on a phone.
+    const phone = await game(quiz, { viewport: { width: 390, height: 844 }, touch: true });
+    const tap = await spot(phone, '[data-act=new]');
+    await phone.touchscreen.tap(tap.x, tap.y);
+    await phone.touchscreen.tap(tap.x + 5, tap.y - 5);
+    assert.equal((await seen(phone)).screen, 'board-screen');
+    assert.match(await under(phone, tap), /^tile=/, 'a tile lies where the start button was');
+    await phone.close();
   });
 
   it('holds the time still while the help or a confirmation is open over a question, and goes on after', async () => {

@@ -1,6 +1,6 @@
-// Stray clicks on a clock the test sets: the second of a double click, and a
-// click soon after another at its spot, within a moment of the screen change
-// between them, do nothing; a key's click, a click elsewhere, and one after
+// Stray clicks on a clock the test sets: the second of a double click at the
+// first one's spot, and a click soon after another at its spot, within a
+// moment of the screen change between them, do nothing; a key's click, a click elsewhere, and one after
 // the moment count.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -27,6 +27,9 @@ test('which clicks are stray', () => {
     ['a triple click\'s third', [['click', 0, 100, 100], ['change', 0], ['click', 100, 100, 100, 2], ['click', 200, 100, 100, 3]],
       [false, true, true]],
     ['a double click, no screen change', [['click', 0, 100, 100], ['click', 120, 100, 100, 2]], [false, true]],
+    // Taps on two buttons in quick succession count as a double tap when they are close enough for the browser.
+    ['a second tap on another button', [['click', 0, 100, 100], ['change', 0], ['click', 120, 100, 100 + NEAR_PX + 1, 2]],
+      [false, false]],
     ['slow double click on a new screen', [['click', 0, 100, 100], ['change', 0], ['click', M - 1, 100, 100]], [false, true]],
     ['a double tap, a little off', [['click', 0, 100, 100], ['change', 0], ['click', 150, 100 + NEAR_PX, 100 - NEAR_PX]], [false, true]],
     ['after the moment', [['click', 0, 100, 100], ['change', 0], ['click', M, 100, 100]], [false, false]],
