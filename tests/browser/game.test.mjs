@@ -46,8 +46,8 @@ describe('the game window', () => {
   });
 
   // A fresh browser profile with the game open on the stopped clock and the audio spy.
-  async function game(quiz, { saved, clock = true, viewport = { width: 1280, height: 800 } } = {}) {
-    const context = await browser.newContext({ viewport });
+  async function game(quiz, { saved, clock = true, viewport = { width: 1280, height: 800 }, touch = false } = {}) {
+    const context = await browser.newContext({ viewport, hasTouch: touch, isMobile: touch });
     const url = await app.playUrl(quiz);
     const page = await context.newPage();
     page.errors = [];
@@ -304,10 +304,13 @@ describe('the game window', () => {
   it('ranks the teams at the end: ties, the podium, the rest on a line; and goes back to the board while questions remain', async () => {
     const cases = [
       // scores, heading, podium from the start of the line (team: place), the rest
-      [[300, 300, 300], 'תיקו! כל הכבוד', ['team 2:2', 'team 1:1', 'team 3:3'], ''],
-      [[500, 300, 300, 100], '🏆 team 1 ניצחו!', ['team 2:2', 'team 1:1', 'team 3:3'], '4. team 4 · 100'],
-      [[-50, 0, 20, 20, 0], 'תיקו! כל הכבוד', ['team 4:2', 'team 3:1', 'team 2:3'], '4. team 5 · 05. team 1 · -50'],
+      // Equal scores share a place and a step: 1, 1, 3.
+      [[300, 300, 300], 'תיקו! כל הכבוד', ['team 2:1', 'team 1:1', 'team 3:1'], ''],
+      [[0, 0, 0], 'תיקו! כל הכבוד', ['team 2:1', 'team 1:1', 'team 3:1'], ''],
+      [[500, 300, 300, 100], '🏆 team 1 ניצחו!', ['team 2:2', 'team 1:1', 'team 3:2'], '4. team 4 · 100'],
+      [[-50, 0, 20, 20, 0], 'תיקו! כל הכבוד', ['team 4:1', 'team 3:1', 'team 2:3'], '3. team 5 · 05. team 1 · -50'],
       [[0, 10], '🏆 team 2 ניצחו!', ['team 1:2', 'team 2:1'], ''],
+      [[10, 10], 'תיקו! כל הכבוד', ['team 2:1', 'team 1:1'], ''],
     ];
     for (const [scores, heading, podium, rest] of cases) {
       const quiz = makeQuiz({ cats: 2, qs: 2, teams: scores.length, seconds: 0, finalMsg: 'well done' });
@@ -516,6 +519,188 @@ describe('the game window', () => {
     assert.ok(paths.includes('/gosite'));
     assert.equal(page.context().pages().length, pages, 'no window of its own');
     await page.close();
+  });
+
+  // The middle of an element on the page, where a pointer would press it.
+  const spot = (page, sel) => page.evaluate((s) => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
+  }, sel);
+  const under = (page, { x, y }) => page.evaluate(([px, py]) => {
+    const b = document.elementFromPoint(px, py)?.closest('button');
+    return b ? Object.entries(b.dataset).map(([k, v]) => `${k}=${v}`).join(' ') : null;
+  }, [x, y]);
+
+  it('ignores the second click of a double click, and a click at the same spot just after the screen changed', async () => {
+    const quiz = makeQuiz({ cats: 5, qs: 5, teams: 3, seconds: 0 });
+    const page = await game(quiz);
+    // On the start button: the board, and no question from the tile now under the pointer.
+    const start = await spot(page, '[data-act=new]');
+    await page.dblclick('[data-act=new]');
+    assert.equal((await seen(page)).screen, 'board-screen');
+    assert.match(await under(page, start), /^tile=/, 'a tile lies where the start button was');
+    // A slow double click (two single clicks): the second comes within the moment, on the new screen.
+    await page.mouse.click(start.x, start.y);
+    assert.equal((await seen(page)).screen, 'board-screen');
+    await page.clock.runFor(600);
+    await page.mouse.click(start.x, start.y);
+    assert.equal((await seen(page)).screen, 'q-screen', 'a tile once the moment has passed');
+
+    // On a team's button: the board drawn 900 ms later has a tile where the button was; clicked
+    // again at once, nothing; a moment later, the tile.
+    await page.keyboard.press('Escape');
+    await page.click('[data-tile="2-2"]');
+    const team = await spot(page, '[data-win="0"]');
+    await page.mouse.click(team.x, team.y);
+    await page.clock.runFor(950);
+    const tile = await under(page, team);
+    assert.match(tile, /^tile=/, 'a tile lies where the team button was');
+    await page.mouse.click(team.x, team.y);
+    let s = await seen(page);
+    assert.deepEqual([s.screen, s.scores], ['board-screen', [300, 0, 0]]);
+    await page.clock.runFor(500);
+    await page.mouse.click(team.x, team.y);
+    assert.equal((await seen(page)).screen, 'q-screen');
+    // The score bar's buttons stay what they were when it is redrawn: each click counts.
+    await page.dblclick('[data-plus="2"]');
+    assert.deepEqual((await seen(page)).scores, [300, 0, 200]);
+    await page.close();
+
+    // A line quiz: a team right twice at one spot gives its points once, not also for the next question.
+    const line = await game(makeQuiz({ cats: 1, qs: 3, mode: 'line', seconds: 0 }));
+    await line.click('[data-act=new]');
+    const win = await spot(line, '[data-win="1"]');
+    await line.mouse.click(win.x, win.y);
+    await line.clock.runFor(950);
+    assert.equal(await under(line, win), 'win=1');
+    await line.mouse.click(win.x, win.y);
+    s = await seen(line);
+    assert.deepEqual([s.question, s.scores], ['q 0-1', [0, 100]]);
+    await line.clock.runFor(500);
+    await line.mouse.click(win.x, win.y);
+    await line.clock.runFor(1000);
+    s = await seen(line);
+    assert.deepEqual([s.question, s.scores], ['q 0-2', [0, 300]]);
+    await line.close();
+
+    // A double tap on a phone.
+    const phone = await game(quiz, { viewport: { width: 390, height: 844 }, touch: true });
+    const tap = await spot(phone, '[data-act=new]');
+    await phone.touchscreen.tap(tap.x, tap.y);
+    await phone.touchscreen.tap(tap.x + 5, tap.y - 5);
+    assert.equal((await seen(phone)).screen, 'board-screen');
+    assert.match(await under(phone, tap), /^tile=/, 'a tile lies where the start button was');
+    await phone.close();
+  });
+
+  it('holds the time still while the help or a confirmation is open over a question, and goes on after', async () => {
+    const page = await game(makeQuiz({ seconds: 10 }));
+    await page.click('[data-act=new]');
+    await page.click('[data-tile="0-0"]');
+    const ring = () => page.evaluate(() => ({
+      left: document.getElementById('ringNum').textContent,
+      ticks: window.__audio.tones.filter((f) => f === 1200).length,
+      out: window.__audio.tones.includes(220),
+      pause: document.getElementById('pauseBtn').textContent,
+    }));
+    await page.clock.runFor(2000);
+    assert.equal((await ring()).left, '8');
+    await page.click('#helpBtn');
+    await page.clock.runFor(20_000);
+    assert.deepEqual(await ring(), { left: '8', ticks: 0, out: false, pause: '⏸ עצירת הזמן' }, 'under the help');
+    await page.keyboard.press('Escape');
+    await page.clock.runFor(1000);
+    assert.equal((await ring()).left, '7');
+    // The confirmation to end the game, refused.
+    await page.click('#endBtn');
+    await page.clock.runFor(20_000);
+    assert.equal((await ring()).left, '7', 'under the confirmation');
+    await page.click('#sureDlg [data-close]:not(.close)');
+    await page.clock.runFor(2000);
+    assert.equal((await ring()).left, '5');
+    // Paused by the host: a dialog opened and closed leaves it paused until the host goes on.
+    await page.keyboard.press('t');
+    await page.click('#helpBtn');
+    await page.clock.runFor(3000);
+    await page.keyboard.press('Escape');
+    await page.clock.runFor(3000);
+    assert.deepEqual(await ring(), { left: '5', ticks: 1, out: false, pause: '▶ המשך הזמן' });
+    await page.keyboard.press('t');
+    await page.clock.runFor(6000);
+    assert.deepEqual(await ring(), { left: 'נגמר הזמן', ticks: 5, out: true, pause: '⏸ עצירת הזמן' });
+    await page.close();
+
+    // A double's question that opens under the help waits for it to close.
+    const quiz = makeQuiz({ cats: 2, qs: 2, seconds: 3, double: true });
+    const dbl = await game(quiz, { saved: state({ scores: [0, 0], used: { '0-0': { w: 0 } }, doubles: { '1-1': true } }) });
+    await dbl.click('[data-act=resume]');
+    await dbl.click('[data-tile="1-1"]');
+    await dbl.click('#helpBtn');
+    await dbl.clock.runFor(1700);
+    assert.equal((await seen(dbl)).screen, 'q-screen');
+    await dbl.clock.runFor(5000);
+    assert.equal(await dbl.textContent('#ringNum'), '3');
+    await dbl.click('#helpX');
+    await dbl.clock.runFor(1000);
+    assert.equal(await dbl.textContent('#ringNum'), '2');
+    await dbl.close();
+  });
+
+  it('two windows of one game: the one that acted last owns the saved game, and the other follows it', async () => {
+    const quiz = makeQuiz({ cats: 2, qs: 2, teams: 3, seconds: 0 });
+    const url = await app.playUrl(quiz);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    // Each window counts its own writes to the storage.
+    const open = () => openGame(context, url, () => {
+      window.__writes = 0;
+      const set = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (...args) {
+        window.__writes++;
+        return set.apply(this, args);
+      };
+    });
+    const a = await open();
+    const b = await open();
+    const saved = () => a.evaluate((key) => localStorage.getItem(key), keyOf(quiz));
+    const writes = (page) => page.evaluate(() => window.__writes);
+    // A plays; B, idle on its intro, follows and offers to go on.
+    await a.click('[data-act=new]');
+    await a.click('[data-tile="0-0"]');
+    await a.keyboard.press('2');
+    await waitFor(async () => (await seen(b)).scores[1] === 100);
+    assert.deepEqual(await b.$$eval('.starts button', (bs) => bs.map((x) => x.dataset.act)), ['resume', 'new']);
+    // B corrects a score: the correction joins A's game instead of wiping it.
+    await b.click('[data-plus="2"]');
+    let stored = JSON.parse(await saved());
+    assert.deepEqual([stored.scores, stored.used, stored.turn], [[0, 100, 100], { '0-0': { w: 1 } }, 1]);
+    await waitFor(async () => (await seen(a)).scores[2] === 100);
+    // B on its board sees A's marks and turn as A plays.
+    await b.click('[data-act=resume]');
+    await waitFor(async () => (await seen(a)).screen === 'board-screen');
+    await a.click('[data-tile="1-1"]');
+    await a.keyboard.press('0');
+    await waitFor(async () => (await b.$$eval('.tile.used', (ts) => ts.map((t) => t.dataset.tile))).length === 2);
+    let sb = await seen(b);
+    assert.deepEqual([sb.scores, sb.turn], [[0, 100, 100], 2]);
+    assert.equal(await writes(b), 1, 'following writes nothing: B wrote its correction alone');
+    // B plays a question open since before A's last move: its mark joins the game as it is now.
+    await b.click('[data-tile="0-1"]');
+    await a.click('[data-act=turn]');
+    await waitFor(async () => (await seen(b)).turn === 0);
+    await b.keyboard.press('1');
+    stored = JSON.parse(await saved());
+    assert.deepEqual([stored.scores, Object.keys(stored.used).sort(), stored.turn], [[200, 100, 100], ['0-0', '0-1', '1-1'], 1]);
+    await waitFor(async () => (await a.$$eval('.tile.used', (ts) => ts.length)) === 3);
+    // Started over in A: B goes back to its intro.
+    await a.click('#helpBtn');
+    await a.click('#resetBtn');
+    await a.click('#sureYes');
+    await waitFor(async () => (await seen(b)).screen === 'intro');
+    sb = await seen(b);
+    assert.deepEqual(sb.scores, [0, 0, 0]);
+    assert.deepEqual(await b.$$eval('.starts button', (bs) => bs.map((x) => x.dataset.act)), ['new']);
+    assert.deepEqual([a.errors, b.errors], [[], []]);
+    await context.close();
   });
 
   it('shows a short message in place of a game whose data cannot be read', async () => {

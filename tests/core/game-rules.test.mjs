@@ -31,7 +31,7 @@ test('a question\'s value on the board and as asked: rows, fixed points, and a d
   for (const [k, shown, asked, dbl] of cases) {
     const [ci, qi] = k.split('-').map(Number);
     assert.equal(R.valueOf(D, ci, qi), shown, k);
-    assert.deepEqual(R.asked(D, S, ci, qi), { ci, qi, k, pts: asked, dbl }, k);
+    assert.deepEqual(R.asked(D, S, ci, qi), { ci, qi, k, pts: asked, dbl, lost: [] }, k);
   }
   // Used (team 0 won it): no longer double; its mark removed to ask it again: double again.
   S.used['0-2'] = { w: 0 };
@@ -106,23 +106,27 @@ test('a game can be resumed once started and under way', () => {
   for (const [S, want] of cases) assert.equal(R.resumable(S), want, JSON.stringify(S));
 });
 
-test('standings: highest first, equal scores in team order, places by position; the podium second, first, third', () => {
-  const D = quiz([1], { teams: ['a', 'b', 'c', 'd'].map((name) => ({ name })) });
-  const order = (scores) => R.standings(D, { scores });
+test('standings: highest first, equal scores in team order and in one place; the podium second, first, third', () => {
+  const D = (n) => quiz([1], { teams: Array.from({ length: n }, (_, i) => ({ name: 't' + i })) });
   const cases = [
-    [[300, 300, 300, 0], [0, 1, 2, 3], 3],
-    [[100, 300, 500, 300], [2, 1, 3, 0], 1],
-    [[-10, 0, 0, -10], [1, 2, 0, 3], 2],
+    // scores, teams in order, their places, winners, podium's teams from the start of the line
+    [[300, 300, 300, 0], [0, 1, 2, 3], [1, 1, 1, 4], 3, [1, 0, 2]],
+    [[100, 300, 500, 300], [2, 1, 3, 0], [1, 2, 2, 4], 1, [1, 2, 3]],
+    [[-10, 0, 0, -10], [1, 2, 0, 3], [1, 1, 3, 3], 2, [2, 1, 0]],
+    [[0, 0, 0], [0, 1, 2], [1, 1, 1], 3, [1, 0, 2]],
+    [[50, 40, 40], [0, 1, 2], [1, 2, 2], 1, [1, 0, 2]],
+    [[-50, 0, 20, 20, 0], [2, 3, 1, 4, 0], [1, 1, 3, 3, 5], 2, [3, 2, 1]],
+    [[0, 5], [1, 0], [1, 2], 1, [0, 1]],
+    [[7, 7], [0, 1], [1, 1], 2, [1, 0]],
   ];
-  for (const [scores, teams, winners] of cases) {
-    const o = order(scores);
+  for (const [scores, teams, places, winners, podium] of cases) {
+    const o = R.standings(D(scores.length), { scores });
     assert.deepEqual(o.map((e) => e.i), teams, String(scores));
-    assert.deepEqual(o.map((e) => e.place), [1, 2, 3, 4]);
+    assert.deepEqual(o.map((e) => e.place), places, String(scores));
+    assert.deepEqual(o.map((e) => e.score), teams.map((i) => scores[i]), String(scores));
     assert.equal(R.winners(o).length, winners, String(scores));
-    assert.deepEqual(R.podium(o).map((e) => e.place), [2, 1, 3]);
+    assert.deepEqual(R.podium(o).map((e) => e.i), podium, String(scores));
   }
-  const two = R.standings(quiz([1], { teams: [{ name: 'a' }, { name: 'b' }] }), { scores: [0, 5] });
-  assert.deepEqual(R.podium(two).map((e) => e.i), [0, 1]);
 });
 
 test('question text size by its length in UTF-16 units', () => {

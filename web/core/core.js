@@ -9,5 +9,5 @@ export { pack, unpack } from "./pack.js";
 export { art } from "./art.js";
 export { PARTS, CREDIT, kitParts } from "./kit.js";
 export { kitDoc } from "./kitdoc.js";
-export { quizTitle, catLabel, EDITOR, KIT } from "./texts.js";
+export { quizTitle, catLabel, EDITOR, KIT, GAME } from "./texts.js";
 export { edit, parsePaste } from "./edit.js";

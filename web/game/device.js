@@ -18,6 +18,14 @@ export function store(key, text) {
   }
 }
 
+// Another window of this origin wrote `key`: `fn` gets the text it wrote (a
+// removal, which the game never makes, is left alone).
+export function onStored(key, fn) {
+  addEventListener("storage", (e) => {
+    if (e.key === key && e.newValue !== null) fn(e.newValue);
+  });
+}
+
 export function full() {
   try {
     const d = document;

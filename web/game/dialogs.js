@@ -3,11 +3,18 @@
 
 // By dialog id: the element that had the focus when it opened.
 const back = {};
+// Told whenever a dialog opens or closes, with whether any is open.
+let watcher = () => {};
+
+export function watchDialogs(fn) {
+  watcher = fn;
+}
 
 export function openDialog(dlg, focus) {
   if (dlg.hidden) back[dlg.id] = document.activeElement;
   dlg.hidden = false;
   focus.focus();
+  watcher(true);
 }
 
 export function closeDialog(dlg) {
@@ -15,6 +22,7 @@ export function closeDialog(dlg) {
   const before = back[dlg.id];
   delete back[dlg.id];
   if (before && before.isConnected && typeof before.focus === "function") before.focus();
+  watcher(firstOpenDialog() !== null);
 }
 
 export function firstOpenDialog() {
@@ -33,8 +41,8 @@ export function wireDialogs() {
   });
 }
 
-// Asks a yes-or-no question; "כן" closes the dialog and runs `action`.
-export function sure(title, text, action) {
+// Asks a yes-or-no question, [title, text]; "כן" closes the dialog and runs `action`.
+export function sure([title, text], action) {
   const dlg = document.getElementById("sureDlg");
   const yes = document.getElementById("sureYes");
   document.getElementById("sureT").textContent = title;

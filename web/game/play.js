@@ -1,41 +1,52 @@
-// The game's flow: its state `S`, the screens, the rules of play and scoring,
-// the confirmations and the keyboard. `S` is saved after every change of it.
+// The game window's wiring: the one game state `S`, the screens drawn from it,
+// the clicks and keys that move it through the moves of rules.js, its saving
+// after every move, and following another window of the same game. The rules
+// themselves are in rules.js, the countdown in countdown.js.
 import * as Core from "../core/core.js";
 import * as R from "./rules.js";
 import * as V from "./view.js";
+import { countdown } from "./countdown.js";
+import { strayGuard } from "./strays.js";
 import { sfx, soundOn, setSound } from "./sound.js";
 import { confetti } from "./confetti.js";
-import { sure, openDialog, closeDialog, firstOpenDialog, wireDialogs } from "./dialogs.js";
-import { load, store, full } from "./device.js";
+import { sure, openDialog, closeDialog, firstOpenDialog, wireDialogs, watchDialogs } from "./dialogs.js";
+import { load, store, onStored, full } from "./device.js";
+
+const T = Core.GAME;
 
 let D; // the quiz, normalised
-let S; // the game state
+let S; // the game state, saved after every move
 let LIST; // every question as [category, position], in board order
 let ROWS; // board rows
 let KEY; // where this quiz's progress is kept
 
 // Transient: not saved.
 let screen = "intro";
-let cur = null; // the question on screen: ci, qi, k, pts, dbl
-let timer = null;
-let left = 0;
-let paused = false;
+let cur = null; // the question on screen (rules.js `asked`)
 let revealed = false;
-let lost = []; // teams that lost points on this showing
 let shown = 0; // counts screens drawn, so that a delayed step knows whether its screen is still there
+let ending = 0; // counts end screens entered, so that the confetti outlives a redraw of its screen
 
 const $ = (id) => document.getElementById(id);
 
-export const fresh = () => R.fresh(D);
-export const usedCount = () => R.usedCount(S);
+const clock = countdown({ every: (fn, ms) => setInterval(fn, ms), cancel: (h) => clearInterval(h) },
+  { onStep: drawTimer, onTick: () => sfx("tick"), onOut: timeUp });
+const strays = strayGuard(() => performance.now());
 
-export function save() {
-  store(KEY, JSON.stringify(S));
+const isBoard = () => D.mode === "board";
+
+// Takes a move's new state and saves it; a move that did not apply changes nothing.
+function commit(next) {
+  if (!next) return false;
+  S = next;
+  store(KEY, R.saveText(S));
+  return true;
 }
 
 function draw(name, html) {
   screen = name;
   shown++;
+  strays.changed();
   const main = $("screen");
   // Read before the new markup goes in, so that asking forces no layout.
   const scrolled = main.scrollTop !== 0;
@@ -44,17 +55,14 @@ function draw(name, html) {
   return shown;
 }
 
-const isBoard = () => D.mode === "board";
-const teamCount = () => D.teams.length;
-
-export function drawScores(bump) {
+function drawScores(bump) {
   $("scorebar").innerHTML = V.scores(D, S, bump, isBoard() && S.started);
 }
 
 // ----- screens -----
 
 function intro() {
-  stopTimer();
+  clock.stop();
   cur = null;
   $("boardBtn").hidden = true;
   draw("intro", V.intro(D, R.resumable(S)));
@@ -63,10 +71,11 @@ function intro() {
 
 // The board, or in line mode the next question (or the end after the last).
 function board() {
-  stopTimer();
+  clock.stop();
   if (!isBoard()) {
-    if (S.idx >= LIST.length) end();
-    else ask(...LIST[S.idx]);
+    const next = R.nextInLine(D, S);
+    if (next) ask(...next);
+    else end();
     return;
   }
   cur = null;
@@ -76,10 +85,9 @@ function board() {
 }
 
 function ask(ci, qi) {
-  stopTimer();
+  clock.stop();
   cur = R.asked(D, S, ci, qi);
   revealed = false;
-  paused = false;
   $("boardBtn").hidden = !isBoard();
   if (!cur.dbl) {
     showQ();
@@ -93,65 +101,50 @@ function ask(ci, qi) {
 }
 
 function showQ() {
-  lost = [];
   const line = isBoard() ? null : { n: S.idx + 1, of: LIST.length };
   draw("q", V.question(D, cur, line));
   sfx("open");
-  if (D.seconds) startTimer();
+  if (D.seconds) clock.start(D.seconds);
 }
 
-function end() {
-  stopTimer();
-  $("boardBtn").hidden = !(isBoard() && !R.isOver(D, S));
-  const mine = draw("end", V.end(D, S, isBoard() && !R.isOver(D, S)));
+// The end screen; `quiet` redraws it (another window moved the game) without
+// the fanfare and the confetti starting again.
+function end(quiet) {
+  clock.stop();
+  const more = isBoard() && !R.isOver(D, S);
+  $("boardBtn").hidden = !more;
+  draw("end", V.end(D, S, more));
   drawScores();
+  if (quiet) return;
+  const mine = ++ending;
   sfx("fanfare");
   const accent = Core.THEMES[D.theme].a;
   confetti([accent, "#fff", "#5fe3a0", "#ff6b5e", "#4fa3ff", ...D.teams.map((t) => t.color)],
-    () => screen === "end" && shown === mine);
+    () => screen === "end" && ending === mine);
 }
 
-// ----- timer -----
+// ----- the countdown -----
 
-function startTimer() {
-  stopTimer();
-  left = D.seconds;
-  paused = false;
-  drawTimer();
-  timer = setInterval(step, 1000);
-}
-
-function step() {
-  if (paused) return;
-  left--;
-  drawTimer();
-  if (left >= 1 && left <= 5) sfx("tick");
-  if (left <= 0) {
-    stopTimer();
-    sfx("out");
-    const pause = $("pauseBtn");
-    if (pause) pause.disabled = true;
-  }
-}
-
-function drawTimer() {
+function drawTimer(left) {
   const ring = $("ring");
   if (!ring) return;
   $("ringFg").setAttribute("stroke-dashoffset", String(V.RING * (1 - left / D.seconds)));
   ring.classList.toggle("warn", left <= 5);
   ring.classList.toggle("out", left <= 0);
-  $("ringNum").textContent = left > 0 ? String(left) : "נגמר הזמן";
+  $("ringNum").textContent = left > 0 ? String(left) : T.timeUp;
+}
+
+function timeUp() {
+  sfx("out");
+  const pause = $("pauseBtn");
+  if (pause) pause.disabled = true;
 }
 
 function togglePause() {
-  if (!timer) return;
-  paused = !paused;
-  $("pauseBtn").textContent = paused ? "▶ המשך הזמן" : "⏸ עצירת הזמן";
-}
-
-function stopTimer() {
-  if (timer) clearInterval(timer);
-  timer = null;
+  if (!clock.running()) return;
+  if (clock.pausedBy("host")) clock.resume("host");
+  else clock.pause("host");
+  $("pauseBtn").textContent = clock.pausedBy("host") ? T.goOn : T.pause;
 }
 
 // ----- playing a question -----
@@ -159,7 +152,8 @@ function stopTimer() {
 function reveal() {
   if (screen !== "q" || revealed) return;
   revealed = true;
-  stopTimer();
+  clock.stop();
+  strays.changed();
   const x = D.cats[cur.ci].qs[cur.qi];
   if (Core.isChoice(x)) {
     for (const li of document.querySelectorAll(".opt")) {
@@ -175,33 +169,23 @@ function reveal() {
 }
 
 function finish(w) {
-  if (screen !== "q" || w < -1 || w >= teamCount()) return;
-  stopTimer();
-  if (w >= 0) {
-    S.scores[w] += cur.pts;
-    sfx("right");
-  } else {
-    sfx("wrong");
-  }
-  S.used[cur.k] = { w };
-  if (isBoard()) S.turn = (S.turn + 1) % teamCount();
-  else S.idx++;
-  save();
+  if (screen !== "q" || !commit(R.finish(D, S, cur, w))) return;
+  clock.stop();
+  sfx(w >= 0 ? "right" : "wrong");
   drawScores(w >= 0 ? w : undefined);
-  const over = R.isOver(D, S);
   const mine = draw("wait", V.wait(D, cur, w));
   setTimeout(() => {
     if (screen !== "wait" || shown !== mine) return;
-    if (over) end();
+    if (R.isOver(D, S)) end();
     else board();
   }, w >= 0 ? 900 : 500);
 }
 
 function lose(i) {
-  if (screen !== "q" || !D.negative || i < 0 || i >= teamCount() || lost.includes(i)) return;
-  lost.push(i);
-  S.scores[i] -= cur.pts;
-  save();
+  if (screen !== "q") return;
+  const next = R.lose(D, S, cur, i);
+  if (!next || !commit(next.S)) return;
+  cur = next.cur;
   drawScores(i);
   sfx("wrong");
   const b = document.querySelector('[data-lose="' + i + '"]');
@@ -221,9 +205,8 @@ function pick(k) {
     ask(ci, qi);
     return;
   }
-  sure("לשאול שוב את השאלה?", "השאלה הזאת כבר נשאלה. הניקוד שכבר ניתן עליה יישאר.", () => {
-    delete S.used[k];
-    save();
+  sure(T.askAgain, () => {
+    commit(R.askAgain(S, k));
     ask(ci, qi);
   });
 }
@@ -231,62 +214,66 @@ function pick(k) {
 // ----- starting and ending -----
 
 function newGame() {
-  S = fresh();
-  S.started = true;
-  save();
+  commit(R.newGame(D));
   board();
 }
 
 function startNew() {
-  if (S.started && (usedCount() > 0 || S.idx > 0)) {
-    sure("להתחיל משחק חדש?", "הניקוד והשאלות שכבר נשאלו יימחקו.", newGame);
-  } else {
-    newGame();
-  }
+  if (R.underWay(S)) sure(T.startNew, newGame);
+  else newGame();
 }
 
 function resume() {
-  S.started = true;
+  S = R.resume(S); // nothing new to keep: a started game is saved as started at its first move
   board();
 }
 
 function switchTurn() {
   if (screen !== "board") return;
-  S.turn = (S.turn + 1) % teamCount();
-  save();
+  commit(R.switchTurn(D, S));
   board();
 }
 
 function askEnd() {
   if (screen === "intro") return;
-  sure("לסיים את המשחק?", "יוצגו התוצאות. אפשר לחזור ללוח אחר כך.", end);
+  sure(T.endGame, () => end());
 }
 
 function again() {
-  sure("משחק חדש?", "הניקוד יתאפס, וכל השאלות יחזרו ללוח.", newGame);
+  sure(T.again, newGame);
 }
 
 function reset() {
   closeDialog($("helpDlg"));
-  sure("להתחיל מחדש?", "הניקוד והשאלות שכבר נשאלו יימחקו.", () => {
-    S = fresh();
-    save();
+  sure(T.startOver, () => {
+    commit(R.fresh(D));
     intro();
   });
 }
 
 function correct(i, sign) {
-  if (i < 0 || i >= teamCount()) return;
-  S.scores[i] += sign * D.step;
-  save();
-  drawScores(i);
+  if (commit(R.correct(D, S, i, sign))) drawScores(i);
 }
 
 function toggleSound() {
   setSound(!soundOn());
   const b = $("soundBtn");
   b.setAttribute("aria-pressed", String(soundOn()));
-  b.textContent = soundOn() ? "🔊" : "🔇";
+  b.textContent = soundOn() ? T.soundOn : T.soundOff;
+}
+
+// Another window of this game saved: it acted last, so its state is the game
+// now. This window draws it where it shows the state, and leaves a question
+// on screen open (its marking applies to the state followed).
+function follow(text) {
+  const next = R.restore(D, text);
+  if (!next) return;
+  S = next;
+  // Started over there: the game is back at its start here too.
+  if (screen === "intro" || !S.started) intro();
+  else if (screen === "board") board();
+  else if (screen === "end") end(true);
+  else drawScores();
 }
 
 // ----- input -----
@@ -295,6 +282,17 @@ const ACTS = {
   new: startNew, resume, turn: switchTurn, end: () => { if (screen === "board") end(); },
   reveal, pause: togglePause, back, board: () => { if (screen === "end") board(); }, again,
 };
+
+// Before any other listener: a stray click (the second of a double click, on
+// a screen drawn by the first) goes no further. The score bar's buttons keep
+// their place and meaning when it is redrawn, so each of their clicks counts.
+function onAnyClick(e) {
+  if (e.target.closest && e.target.closest("#scorebar")) return;
+  if (strays.stray({ detail: e.detail, x: e.clientX, y: e.clientY })) {
+    e.stopImmediatePropagation();
+    e.preventDefault();
+  }
+}
 
 function onScreenClick(e) {
   const b = e.target.closest("button");
@@ -338,8 +336,15 @@ function onKey(e) {
     togglePause();
   } else if (/^[0-8]$/.test(e.key)) {
     const n = Number(e.key);
-    if (n <= teamCount()) finish(n - 1);
+    if (n <= D.teams.length) finish(n - 1);
   }
+}
+
+// While a dialog is open over a question, its time stands still.
+function onDialogs(open) {
+  strays.changed();
+  if (open) clock.pause("dialog");
+  else clock.resume("dialog");
 }
 
 // ----- set-up -----
@@ -350,11 +355,12 @@ function frame() {
   root.setProperty("--ta", theme.a);
   root.setProperty("--tb", theme.b);
   root.setProperty("--tc", theme.c);
-  document.title = (D.title || "חידון") + " | Velmora";
+  document.title = T.docTitle(Core.quizTitle(D));
   $("ttl").innerHTML = V.header(D);
   // Up to four teams on one line of the score bar, more on two even lines.
-  const n = teamCount();
+  const n = D.teams.length;
   $("scorebar").style.setProperty("--per", String(n <= 4 ? n : Math.ceil(n / 2)));
+  document.addEventListener("click", onAnyClick, true);
   $("screen").addEventListener("click", onScreenClick);
   $("scorebar").addEventListener("click", onScoreClick);
   $("boardBtn").addEventListener("click", () => board());
@@ -364,7 +370,9 @@ function frame() {
   $("helpBtn").addEventListener("click", () => openDialog($("helpDlg"), $("helpX")));
   $("resetBtn").addEventListener("click", reset);
   wireDialogs();
+  watchDialogs(onDialogs);
   document.addEventListener("keydown", onKey);
+  onStored(KEY, follow);
 }
 
 export function startGame(quiz) {
@@ -372,9 +380,8 @@ export function startGame(quiz) {
   LIST = R.questionList(D);
   ROWS = R.rowCount(D);
   KEY = R.storageKey(D);
-  S = fresh();
   const text = load(KEY);
-  if (text !== null) S = R.restore(D, text) || S;
+  S = (text !== null && R.restore(D, text)) || R.fresh(D);
   frame();
   intro();
 }
@@ -382,7 +389,6 @@ export function startGame(quiz) {
 // In place of the game when its data cannot be read.
 export function showUnreadable() {
   for (const id of ["boardBtn", "soundBtn", "fullBtn", "endBtn", "helpBtn", "scorebar"]) $(id).hidden = true;
-  $("ttl").textContent = "חידון";
-  $("screen").innerHTML = '<section class="unreadable"><p class="unreadable-h">אי אפשר לפתוח את המשחק הזה.</p>' +
-    "<p>הנתונים שבקובץ נפגמו או נערכו ביד. בקשו ממי ששלח אותו לשמור את המשחק שוב מהתוכנה ולשלוח אותו מחדש.</p></section>";
+  $("ttl").textContent = Core.quizTitle({});
+  $("screen").innerHTML = V.unreadable();
 }

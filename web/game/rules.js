@@ -1,5 +1,9 @@
-// The rules of play that need no page: the question list, values, the game
-// state and its saved form, and the order of the teams at the end.
+// The rules of the game as pure functions of the quiz `D` and the game state
+// `S`: the question list and values, the saved form, and every move of play
+// and scoring. A move never changes what it is given; it returns the new
+// state, or null when the move does not apply (a team that is not there, a
+// second loss of one team on one showing). The page keeps the one state, and
+// draws and saves it.
 import * as Core from "../core/core.js";
 
 const hasOwn = Object.prototype.hasOwnProperty;
@@ -17,14 +21,6 @@ export function rowCount(D) {
   return Math.max(1, ...D.cats.map((c) => c.qs.length));
 }
 
-export function fresh(D) {
-  return { scores: D.teams.map(() => 0), used: {}, doubles: Core.pickDoubles(D), turn: 0, idx: 0, started: false };
-}
-
-// A used cell's record is present whoever won; team 0 is a team, so never test its truthiness.
-export const isUsed = (S, k) => hasOwn.call(S.used, k);
-export const usedCount = (S) => Object.keys(S.used).length;
-
 export function storageKey(D) {
   return "velmora-quiz:" + D.title + ":" + questionList(D).length + ":" + D.teams.map((t) => t.name).join("|");
 }
@@ -33,23 +29,118 @@ export function valueOf(D, ci, qi) {
   return Core.points(D, qi, D.cats[ci].qs[qi]);
 }
 
-// The question as it is asked now: its value, doubled once when it is a hidden
-// double of the board that has not been played yet.
-export function asked(D, S, ci, qi) {
-  const k = cellKey(ci, qi);
-  const dbl = D.mode === "board" && S.doubles[k] === true && !isUsed(S, k);
-  const base = valueOf(D, ci, qi);
-  return { ci, qi, k, pts: dbl ? base * 2 : base, dbl };
+const teamIn = (D, i) => Number.isInteger(i) && i >= 0 && i < D.teams.length;
+const nextTeam = (D, turn) => (turn + 1) % D.teams.length;
+
+// ----- the state -----
+
+// A game not started, its doubles hidden in new places (or where `doubles` says).
+export function fresh(D, doubles = Core.pickDoubles(D)) {
+  return { scores: D.teams.map(() => 0), used: {}, doubles, turn: 0, idx: 0, started: false };
 }
+
+// A fresh game, started.
+export function newGame(D, doubles) {
+  return { ...fresh(D, doubles), started: true };
+}
+
+export function resume(S) {
+  return S.started ? S : { ...S, started: true };
+}
+
+// A used cell's record is present whoever won; team 0 is a team, so never test its truthiness.
+export const isUsed = (S, k) => hasOwn.call(S.used, k);
+export const usedCount = (S) => Object.keys(S.used).length;
 
 export function isOver(D, S) {
   const total = questionList(D).length;
   return D.mode === "line" ? S.idx >= total : usedCount(S) >= total;
 }
 
-export function resumable(S) {
-  return S.started === true && (usedCount(S) > 0 || S.idx > 0 || S.scores.some((v) => v !== 0));
+// Questions have been played: a new game would lose them, so it asks first.
+export function underWay(S) {
+  return S.started === true && (usedCount(S) > 0 || S.idx > 0);
 }
+
+// The intro offers to go on: under way, or scores corrected since the start.
+export function resumable(S) {
+  return underWay(S) || (S.started === true && S.scores.some((v) => v !== 0));
+}
+
+// ----- asking -----
+
+// The question as it is asked now: its value, doubled once when it is a hidden
+// double of the board that has not been played yet; `lost` holds the teams
+// that lost its points on this showing.
+export function asked(D, S, ci, qi) {
+  const k = cellKey(ci, qi);
+  const dbl = D.mode === "board" && S.doubles[k] === true && !isUsed(S, k);
+  const base = valueOf(D, ci, qi);
+  return { ci, qi, k, pts: dbl ? base * 2 : base, dbl, lost: [] };
+}
+
+// Line mode: the cell of the next question, or null after the last.
+export function nextInLine(D, S) {
+  return questionList(D)[S.idx] || null;
+}
+
+// A used question asked again: its mark goes (the points given for it stay).
+export function askAgain(S, k) {
+  if (!isUsed(S, k)) return S;
+  const used = { ...S.used };
+  delete used[k];
+  return { ...S, used };
+}
+
+// ----- scoring -----
+
+// `pts` more (or, negative, fewer) for team `i`.
+export function award(D, S, i, pts) {
+  if (!teamIn(D, i)) return null;
+  const scores = S.scores.slice();
+  scores[i] += pts;
+  return { ...S, scores };
+}
+
+// A hand correction from the score bar: one `step` up (sign 1) or down (-1).
+export function correct(D, S, i, sign) {
+  return award(D, S, i, sign * D.step);
+}
+
+// A wrong answer with negative scoring: the question's value off team `i`,
+// once per team on a showing. Gives the new state and the showing.
+export function lose(D, S, cur, i) {
+  if (!D.negative || cur.lost.includes(i)) return null;
+  const next = award(D, S, i, -cur.pts);
+  return next && { S: next, cur: { ...cur, lost: [...cur.lost, i] } };
+}
+
+export function markUsed(S, k, w) {
+  return { ...S, used: { ...S.used, [k]: { w } } };
+}
+
+// After a question is marked: the turn passes (board) or the line moves on.
+export function advance(D, S) {
+  return D.mode === "board" ? { ...S, turn: nextTeam(D, S.turn) } : { ...S, idx: S.idx + 1 };
+}
+
+export function switchTurn(D, S) {
+  return { ...S, turn: nextTeam(D, S.turn) };
+}
+
+// The question on screen marked: team `w` was right (its value added), or -1,
+// nobody; the cell is used and the game moves on.
+export function finish(D, S, cur, w) {
+  if (w !== -1 && !teamIn(D, w)) return null;
+  const scored = w === -1 ? S : award(D, S, w, cur.pts);
+  return advance(D, markUsed(scored, cur.k, w));
+}
+
+export const nobody = (D, S, cur) => finish(D, S, cur, -1);
+
+// ----- the saved form -----
+
+export const saveText = (S) => JSON.stringify(S);
 
 const wholeNumber = (v) => (Number.isFinite(Number(v)) ? Math.trunc(Number(v)) : 0);
 
@@ -92,21 +183,23 @@ export function restore(D, text) {
   };
 }
 
+// ----- the end -----
+
 // Teams by score, highest first; equal scores keep their team order. Each
-// entry: { i (team index), score, place (position in the list, from 1) }.
+// entry: { i (team index), score, place }. Equal scores share a place, and the
+// next score's place counts the teams above it: 1, 1, 3.
 export function standings(D, S) {
-  return D.teams
-    .map((t, i) => ({ i, score: S.scores[i] }))
-    .sort((a, b) => b.score - a.score || a.i - b.i)
-    .map((e, n) => ({ ...e, place: n + 1 }));
+  const order = D.teams.map((t, i) => ({ i, score: S.scores[i] })).sort((a, b) => b.score - a.score || a.i - b.i);
+  return order.map((e) => ({ ...e, place: 1 + order.filter((x) => x.score > e.score).length }));
 }
 
+// Everyone in first place; more than one is a tie.
 export function winners(order) {
-  return order.filter((e) => e.score === order[0].score);
+  return order.filter((e) => e.place === 1);
 }
 
 // Podium blocks from the start of the line: second, first, third (the third
-// left out when there are only two teams).
+// left out when there are only two teams). Each stands as high as its place.
 export function podium(order) {
   return [order[1], order[0], order[2]].filter(Boolean);
 }

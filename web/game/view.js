@@ -4,7 +4,7 @@ import * as Core from "../core/core.js";
 import * as R from "./rules.js";
 
 const esc = Core.esc;
-const title = (D) => D.title || "חידון";
+const T = Core.GAME;
 // Team colours are #rrggbb after normalisation; escaped all the same, since they go into attributes.
 const tint = (team) => ' style="--tm:' + esc(team.color) + '"';
 
@@ -15,7 +15,7 @@ export const RING = 301.6; // circumference of the timer ring, r = 48
 const LONG_TITLE = 36; // a longer title gets a smaller face on the intro, so that the start buttons stay in view
 
 export function header(D) {
-  return Core.art(D.theme, 34) + '<span class="ttl-text">' + esc(title(D)) + "</span>";
+  return Core.art(D.theme, 34) + '<span class="ttl-text">' + esc(Core.quizTitle(D)) + "</span>";
 }
 
 export function intro(D, canResume) {
@@ -23,16 +23,17 @@ export function intro(D, canResume) {
     .map((t) => '<li class="chip"' + tint(t) + ' title="' + esc(t.name) + '"><i class="dot"></i><span>' + esc(t.name) + "</span></li>")
     .join("");
   const starts = canResume
-    ? '<button class="b b-main b-big" type="button" data-act="resume">▶ ממשיכים מאיפה שעצרנו</button>' +
-      '<button class="b b-big" type="button" data-act="new">↺ משחק חדש</button>'
-    : '<button class="b b-main b-big" type="button" data-act="new">▶ מתחילים!</button>';
+    ? '<button class="b b-main b-big" type="button" data-act="resume">' + T.resume + "</button>" +
+      '<button class="b b-big" type="button" data-act="new">' + T.newGame + "</button>"
+    : '<button class="b b-main b-big" type="button" data-act="new">' + T.start + "</button>";
+  const title = Core.quizTitle(D);
   return '<section class="intro">' +
     '<div class="intro-art">' + Core.art(D.theme, 150) + "</div>" +
-    '<h1 class="intro-title' + (title(D).length > LONG_TITLE ? " long" : "") + '">' + esc(title(D)) + "</h1>" +
+    '<h1 class="intro-title' + (title.length > LONG_TITLE ? " long" : "") + '">' + esc(title) + "</h1>" +
     (D.audience ? '<p class="intro-aud">' + esc(D.audience) + "</p>" : "") +
     '<ul class="chips">' + chips + "</ul>" +
     '<div class="starts">' + starts + "</div>" +
-    '<p class="tip">' + esc(Core.summary(D)) + " · טיפ: F למסך מלא</p>" +
+    '<p class="tip">' + esc(T.tip(Core.summary(D))) + "</p>" +
     "</section>";
 }
 
@@ -41,7 +42,7 @@ export function board(D, S, rows) {
   const turnTeam = D.teams[((S.turn % n) + n) % n];
   let cells = "";
   D.cats.forEach((c, ci) => {
-    const name = c.name || "—";
+    const name = c.name || T.noCatName;
     cells += '<div class="head" style="grid-column:' + (ci + 1) + ';grid-row:1"><span>' + esc(name) + "</span></div>";
     for (let qi = 0; qi < rows; qi++) {
       const place = ' style="grid-column:' + (ci + 1) + ";grid-row:" + (qi + 2) + '"';
@@ -53,31 +54,30 @@ export function board(D, S, rows) {
       const value = R.valueOf(D, ci, qi);
       const used = R.isUsed(S, k);
       const w = used ? S.used[k].w : -1;
-      const label = name + ", " + value + " נקודות" + (used ? ", כבר נשאלה" : "");
       cells += '<button class="tile' + (used ? " used" : "") + '" type="button" data-tile="' + k + '"' + place +
-        ' aria-label="' + esc(label) + '"><span>' + value + "</span>" +
+        ' aria-label="' + esc(T.tileLabel(name, value, used)) + '"><span>' + value + "</span>" +
         (w >= 0 && D.teams[w] ? '<i class="dot"' + tint(D.teams[w]) + "></i>" : "") + "</button>";
     }
   });
   const all = R.usedCount(S) >= R.questionList(D).length;
   return '<section class="board-screen">' +
-    '<div class="turn">התור לבחור: <span class="badge"' + tint(turnTeam) + ">" + esc(turnTeam.name) + "</span>" +
-    '<button class="lnk" type="button" data-act="turn">החלפת תור</button></div>' +
+    '<div class="turn">' + T.turn + '<span class="badge"' + tint(turnTeam) + ">" + esc(turnTeam.name) + "</span>" +
+    '<button class="lnk" type="button" data-act="turn">' + T.switchTurn + "</button></div>" +
     '<div class="board" style="--cols:' + D.cats.length + ";--rows:" + rows + '">' + cells + "</div>" +
-    (all ? '<div class="to-end"><button class="b b-main b-big" type="button" data-act="end">🏁 לתוצאות!</button></div>' : "") +
+    (all ? '<div class="to-end"><button class="b b-main b-big" type="button" data-act="end">' + T.toResults + "</button></div>" : "") +
     "</section>";
 }
 
 export function splash() {
-  return '<section class="splash"><p class="splash-text">✨ שאלה כפולה! ✨</p></section>';
+  return '<section class="splash"><p class="splash-text">' + T.splash + "</p></section>";
 }
 
 export function question(D, cur, line) {
   const x = D.cats[cur.ci].qs[cur.qi];
   const cat = D.cats[cur.ci].name;
   let top = '<div class="q-line">' + (cat ? '<span class="q-cat">' + esc(cat) + "</span>" : "") +
-    '<span class="val' + (cur.dbl ? " shine" : "") + '">' + (cur.dbl ? "✨ " : "") + cur.pts + " נקודות</span>" +
-    (line ? '<span class="q-count">שאלה ' + line.n + " מתוך " + line.of + "</span>" : "") + "</div>";
+    '<span class="val' + (cur.dbl ? " shine" : "") + '">' + T.value(cur.pts, cur.dbl) + "</span>" +
+    (line ? '<span class="q-count">' + T.count(line.n, line.of) + "</span>" : "") + "</div>";
   if (D.seconds) {
     top += '<div class="ring" id="ring"><svg viewBox="0 0 110 110" aria-hidden="true">' +
       '<circle class="ring-bg" cx="55" cy="55" r="48"/>' +
@@ -94,21 +94,21 @@ export function question(D, cur, line) {
   const wins = D.teams.map((t, i) => '<button class="win" type="button" data-win="' + i + '"' + tint(t) + '><span class="nm">' +
     esc(t.name) + '</span><b dir="ltr">+' + cur.pts + "</b></button>").join("");
   const loses = D.negative
-    ? '<div class="lose"><span class="row-h">טעו (מורידים ' + cur.pts + "):</span>" +
-      D.teams.map((t, i) => '<button class="lose-b" type="button" data-lose="' + i + '"' + tint(t) + '><span class="nm">－ ' +
-        esc(t.name) + "</span></button>").join("") + "</div>"
+    ? '<div class="lose"><span class="row-h">' + T.wrongRow(cur.pts) + "</span>" +
+      D.teams.map((t, i) => '<button class="lose-b" type="button" data-lose="' + i + '"' + tint(t) + '><span class="nm">' +
+        T.wrongTeam(esc(t.name)) + "</span></button>").join("") + "</div>"
     : "";
   return '<section class="q-screen">' +
     '<div class="q-top">' + top + "</div>" +
     '<p class="q-text" style="font-size:min(' + R.textSize(x.q) + 'px,6.2vh,8.4vw)">' + esc(x.q) + "</p>" +
     opts +
     '<div class="answer" id="answer" hidden></div>' +
-    '<div class="q-tools"><button class="b b-main" type="button" data-act="reveal" id="revealBtn">👁 הצגת התשובה</button>' +
-    (D.seconds ? '<button class="b" type="button" data-act="pause" id="pauseBtn">⏸ עצירת הזמן</button>' : "") + "</div>" +
-    '<div class="award"><span class="row-h">מי צדק?</span>' + wins +
-    '<button class="win nobody" type="button" data-win="-1">❌ אף אחד</button></div>' +
+    '<div class="q-tools"><button class="b b-main" type="button" data-act="reveal" id="revealBtn">' + T.reveal + "</button>" +
+    (D.seconds ? '<button class="b" type="button" data-act="pause" id="pauseBtn">' + T.pause + "</button>" : "") + "</div>" +
+    '<div class="award"><span class="row-h">' + T.whoWasRight + "</span>" + wins +
+    '<button class="win nobody" type="button" data-win="-1">' + T.nobody + "</button></div>" +
     loses +
-    (D.mode === "board" ? '<button class="lnk back" type="button" data-act="back">חזרה ללוח בלי לסמן את השאלה</button>' : "") +
+    (D.mode === "board" ? '<button class="lnk back" type="button" data-act="back">' + T.back + "</button>" : "") +
     "</section>";
 }
 
@@ -124,31 +124,31 @@ export function wait(D, cur, w) {
   const t = D.teams[w];
   const card = t
     ? '<div class="result"' + tint(t) + '><span class="nm">' + esc(t.name) + '</span><b dir="ltr">+' + cur.pts + "</b></div>"
-    : '<div class="result none"><span class="nm">❌ אף אחד</span></div>';
+    : '<div class="result none"><span class="nm">' + T.nobody + "</span></div>";
   return '<section class="wait">' + card + "</section>";
 }
 
 export function end(D, S, canGoBack) {
   const order = R.standings(D, S);
   const top = R.winners(order);
-  const heading = top.length > 1 ? "תיקו! כל הכבוד" : "🏆 " + esc(D.teams[top[0].i].name) + " ניצחו!";
+  const heading = top.length > 1 ? T.tie : T.won(esc(D.teams[top[0].i].name));
   const heights = { 1: 220, 2: 150, 3: 110 };
   const steps = R.podium(order).map((e) => {
     const t = D.teams[e.i];
     return '<div class="step p' + e.place + '"' + tint(t) + '><span class="nm">' + esc(t.name) + "</span>" +
-      '<span class="pts">' + num(e.score) + " נקודות</span>" +
+      '<span class="pts">' + T.points(num(e.score)) + "</span>" +
       '<div class="block" style="height:' + heights[e.place] + 'px"><b>' + e.place + "</b></div></div>";
   }).join("");
   const rest = order.slice(3)
-    .map((e) => '<span class="rest-one">' + e.place + ". " + esc(D.teams[e.i].name) + " · " + num(e.score) + "</span>").join("");
+    .map((e) => '<span class="rest-one">' + T.rest(e.place, esc(D.teams[e.i].name), num(e.score)) + "</span>").join("");
   return '<section class="end">' +
     '<h1 class="end-h">' + heading + "</h1>" +
     (D.finalMsg ? '<p class="final">' + esc(D.finalMsg) + "</p>" : "") +
     '<div class="podium">' + steps + "</div>" +
     (rest ? '<p class="rest">' + rest + "</p>" : "") +
     '<div class="end-btns">' +
-    (canGoBack ? '<button class="b b-big" type="button" data-act="board">▦ חזרה ללוח</button>' : "") +
-    '<button class="b b-main b-big" type="button" data-act="again">↺ משחק חדש</button></div>' +
+    (canGoBack ? '<button class="b b-big" type="button" data-act="board">' + T.toBoard + "</button>" : "") +
+    '<button class="b b-main b-big" type="button" data-act="again">' + T.newGame + "</button></div>" +
     "</section>";
 }
 
@@ -160,7 +160,12 @@ export function scores(D, S, bump, turnShown) {
     return '<div class="sbox' + (turnShown && i === turn ? " turn" : "") + '"' + tint(t) + '>' +
       '<i class="dot"></i><span class="nm">' + name + "</span>" +
       '<b class="sc' + (i === bump ? " bump" : "") + '" dir="ltr">' + S.scores[i] + "</b>" +
-      '<span class="pm"><button type="button" data-plus="' + i + '" aria-label="להוסיף נקודות ל' + name + '">＋</button>' +
-      '<button type="button" data-minus="' + i + '" aria-label="להוריד נקודות מ' + name + '">－</button></span></div>';
+      '<span class="pm"><button type="button" data-plus="' + i + '" aria-label="' + T.addTo(name) + '">' + T.plus + "</button>" +
+      '<button type="button" data-minus="' + i + '" aria-label="' + T.takeFrom(name) + '">' + T.minus + "</button></span></div>";
   }).join("");
+}
+
+// In place of the game when its data cannot be read.
+export function unreadable() {
+  return '<section class="unreadable"><p class="unreadable-h">' + T.unreadable + "</p><p>" + T.unreadableWhy + "</p></section>";
 }
