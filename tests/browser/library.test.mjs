@@ -126,6 +126,8 @@ describe('the draft', () => {
     ['another copy answering 403', (r) => r.fulfill({ status: 403, contentType: 'text/plain', body: 'Forbidden' })]]) {
     it(`failed posts are tried again after a pause from 1 s doubling to 30 s, at once on a change, and at unload: ${how}`, async () => {
       const page = await openEditor(browser, app, { clock: true, draft: { id: '', data: quiz() } });
+      // Only the test moves the clock on, so the pauses measured are the page's own, however slow the machine.
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
       await page.evaluate(() => {
         window.draftTimes = [];
         window.answersBeingRead = 0;
