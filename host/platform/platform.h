@@ -132,6 +132,16 @@ std::optional<FileContents> readFile(const std::string& path);
 // A file's size in bytes; empty when there is no such file.
 std::optional<std::uint64_t> fileSize(const std::string& path);
 
+struct FileInfo {
+    std::uint64_t size = 0;
+    FileTime modified;
+    std::uint64_t id = 0;  // the file's own number where the system gives one (Linux), else 0
+};
+
+// A file's size, modification time and number, without reading it; empty when
+// there is no such file, or a folder holds the name.
+std::optional<FileInfo> fileInfo(const std::string& path);
+
 // ---- Local time -------------------------------------------------------------
 
 struct LocalTime : CalendarTime {

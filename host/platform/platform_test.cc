@@ -43,6 +43,11 @@ TEST(Files, WriteReadRenameAndListWithHebrewNames) {
     EXPECT_GT(modified, before);
     EXPECT_LT(modified, std::chrono::system_clock::now() + std::chrono::seconds(5));
     EXPECT_EQ(platform::fileSize(first), 3u);
+    auto info = platform::fileInfo(first);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->size, 3u);
+    EXPECT_EQ(info->modified.seconds, file->modified->seconds);
+    EXPECT_EQ(info->modified.nanos, file->modified->nanos);
 
     ASSERT_TRUE(platform::writeFile(first, "a longer text"));
     ASSERT_TRUE(platform::writeFile(first, "short"));
@@ -68,7 +73,9 @@ TEST(Files, WriteReadRenameAndListWithHebrewNames) {
     EXPECT_FALSE(platform::pathTaken(first));
     EXPECT_FALSE(platform::readFile(first));
     EXPECT_FALSE(platform::fileSize(first));
+    EXPECT_FALSE(platform::fileInfo(first));
     EXPECT_FALSE(platform::readFile(folder)) << "a folder is not a file";
+    EXPECT_FALSE(platform::fileInfo(folder)) << "a folder is not a file";
 }
 
 TEST(Files, FailuresCarryThePath) {
