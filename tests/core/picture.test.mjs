@@ -1,0 +1,89 @@
+// Pictures in the quiz: what normalisation keeps, what it drops, and what a
+// picture's header tells.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadCore } from './load-core.mjs';
+import { isPicture, pictureSize, pictureBytes, fitted, PICTURE_BYTES } from '../../web/core/picture.js';
+import { makePNG, makeJPEG, pngAddress, jpegAddress, PNG, JPEG } from './pictures.mjs';
+
+const Core = loadCore();
+const question = (x) => Core.normalize({ cats: [{ qs: [{ q: 'שאלה', ...x }] }] }).cats[0].qs[0];
+
+// A JPEG of exactly n bytes: comment segments before its tables.
+function jpegOfSize(n) {
+  const base = makeJPEG().length;
+  const parts = [];
+  let left = n - base;
+  while (left > 0) {
+    let seg = Math.min(left, 2 + 65535);
+    if (left - seg > 0 && left - seg < 4) seg -= 4;
+    const b = Buffer.alloc(seg, 0x63);
+    b[0] = 0xff; b[1] = 0xfe; b.writeUInt16BE(seg - 2, 2);
+    parts.push(b);
+    left -= seg;
+  }
+  return makeJPEG(Buffer.concat(parts));
+}
+
+test('normalisation keeps a PNG or JPEG data address and drops anything else', () => {
+  const png = makePNG(2, 2);
+  const cases = [
+    ['a PNG', PNG, true],
+    ['a JPEG', JPEG, true],
+    ['a JPEG of the largest size', jpegAddress(jpegOfSize(PICTURE_BYTES)), true],
+    ['a JPEG a byte over it', jpegAddress(jpegOfSize(PICTURE_BYTES + 1)), false],
+    ['a PNG called JPEG', jpegAddress(png), false],
+    ['a JPEG called PNG', pngAddress(makeJPEG()), false],
+    ['SVG', 'data:image/svg+xml;base64,' + Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" onload="alert(1)"/>').toString('base64'), false],
+    ['SVG as text', 'data:image/svg+xml,<svg/>', false],
+    ['GIF', 'data:image/gif;base64,R0lGODlhAQABAAAAACw=', false],
+    ['a remote address', 'https://example.com/cat.png', false],
+    ['a path of the picture store', 'pictures/' + 'a'.repeat(64) + '.jpg', false],
+    ['script', 'javascript:alert(1)', false],
+    ['garbage', 'hello', false],
+    ['garbage after a good start', PNG.slice(0, 40) + '!!!!' + PNG.slice(44), false],
+    ['a blank inside', PNG.slice(0, 60) + ' ' + PNG.slice(61), false],
+    ['cut short of whole base64', PNG.slice(0, -1), false],
+    ['the type in capitals', PNG.replace('image/png', 'image/PNG'), false],
+    ['no base64 marker', PNG.replace(';base64', ''), false],
+    ['only the prefix', 'data:image/png;base64,', false],
+    ['not text', 42, false],
+    ['an object', { src: PNG }, false],
+    ['null', null, false],
+  ];
+  for (const [what, value, kept] of cases) {
+    assert.equal(isPicture(value), kept, what);
+    const x = question({ img: value, aimg: value });
+    if (kept) {
+      assert.equal(x.img, value, what);
+      assert.equal(x.aimg, value, what);
+    } else {
+      assert.ok(!('img' in x) && !('aimg' in x), what + ': the members are dropped');
+    }
+  }
+});
+
+test('a question without pictures has no picture members; with them, they come last in their order', () => {
+  assert.deepEqual(Object.keys(question({})), ['q', 'a', 'opts', 'correct', 'type', 'pts', 'note']);
+  assert.deepEqual(Object.keys(question({ aimg: JPEG, img: PNG, note: 'n' })), ['q', 'a', 'opts', 'correct', 'type', 'pts', 'note', 'img', 'aimg']);
+  assert.deepEqual(Object.keys(question({ aimg: JPEG })), ['q', 'a', 'opts', 'correct', 'type', 'pts', 'note', 'aimg']);
+  // Cleaning and packing carry them.
+  const quiz = { title: 't', cats: [{ name: 'c', qs: [{ q: 'x', a: 'y', img: PNG, aimg: JPEG }, { q: '' , img: PNG }] }] };
+  const clean = Core.clean(quiz);
+  assert.equal(clean.cats[0].qs.length, 1);
+  assert.equal(clean.cats[0].qs[0].img, PNG);
+  assert.deepEqual(Core.unpack(Core.pack(clean)), clean);
+});
+
+test('the header tells a picture\'s size; the bytes come back whole', () => {
+  assert.deepEqual(pictureSize(pngAddress(makePNG(300, 17))), { w: 300, h: 17 });
+  assert.deepEqual(pictureSize(JPEG), { w: 16, h: 8 });
+  // A JPEG whose frame comes after a long application segment (as a camera's EXIF with its thumbnail).
+  const exif = Buffer.alloc(60000, 0x41);
+  exif[0] = 0xff; exif[1] = 0xe1; exif.writeUInt16BE(exif.length - 2, 2);
+  assert.deepEqual(pictureSize(jpegAddress(makeJPEG(exif))), { w: 16, h: 8 });
+  assert.equal(pictureSize('data:image/png;base64,AAAA'), null);
+  assert.deepEqual([...pictureBytes(JPEG)], [...makeJPEG()]);
+  assert.deepEqual(fitted({ w: 1600, h: 900 }, 160, 120), { w: 160, h: 90 });
+  assert.deepEqual(fitted({ w: 300, h: 1200 }, 160, 120), { w: 30, h: 120 });
+});
