@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadCore } from './load-core.mjs';
-import { isPicture, pictureSize, pictureBytes, fitted, PICTURE_BYTES } from '../../web/core/picture.js';
+import { isPicture, pictureSize, pictureBytes, imageSize, fitted, PICTURE_BYTES } from '../../web/core/picture.js';
 import { makePNG, makeJPEG, pngAddress, jpegAddress, PNG, JPEG } from './pictures.mjs';
 
 const Core = loadCore();
@@ -83,7 +83,27 @@ test('the header tells a picture\'s size; the bytes come back whole', () => {
   exif[0] = 0xff; exif[1] = 0xe1; exif.writeUInt16BE(exif.length - 2, 2);
   assert.deepEqual(pictureSize(jpegAddress(makeJPEG(exif))), { w: 16, h: 8 });
   assert.equal(pictureSize('data:image/png;base64,AAAA'), null);
+  // A camera's photo turned a quarter by its EXIF orientation (6): the sides as shown.
+  const turned = (orientation, little) => {
+    const tiff = little ? [0x49, 0x49, 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, orientation, 0, 0, 0, 0, 0]
+      : [0x4d, 0x4d, 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0, 0, 0];
+    const body = [0x45, 0x78, 0x69, 0x66, 0, 0, ...tiff];
+    return makeJPEG(Buffer.from([0xff, 0xe1, 0, body.length + 2, ...body]));
+  };
+  assert.deepEqual(imageSize(turned(6, false)), { w: 8, h: 16 });
+  assert.deepEqual(imageSize(turned(8, true)), { w: 8, h: 16 });
+  assert.deepEqual(imageSize(turned(3, true)), { w: 16, h: 8 });
+  assert.deepEqual(imageSize(makePNG(5, 9)), { w: 5, h: 9 });
+  assert.equal(imageSize(Buffer.from('GIF89a')), null);
   assert.deepEqual([...pictureBytes(JPEG)], [...makeJPEG()]);
   assert.deepEqual(fitted({ w: 1600, h: 900 }, 160, 120), { w: 160, h: 90 });
   assert.deepEqual(fitted({ w: 300, h: 1200 }, 160, 120), { w: 30, h: 120 });
+});
+
+test('a quiz\'s size is what its JSON text weighs', () => {
+  const quiz = Core.normalize({ title: 'חידון', cats: [{ name: 'c', qs: [{ q: 'x', img: PNG, aimg: JPEG }, { q: 'y', aimg: PNG }] }] });
+  assert.deepEqual(Core.quizSize(quiz), { pictures: 3, bytes: Buffer.byteLength(JSON.stringify(quiz)) });
+  const bare = Core.normalize({ title: 'חידון' });
+  assert.deepEqual(Core.quizSize(bare), { pictures: 0, bytes: Buffer.byteLength(JSON.stringify(bare)) });
+  assert.ok(Core.QUIZ_BYTES < 40 * 1024 * 1024);
 });

@@ -11,3 +11,6 @@ export { PARTS, CREDIT, kitParts } from "./kit.js";
 export { kitDoc } from "./kitdoc.js";
 export { quizTitle, catLabel, EDITOR, KIT, GAME } from "./texts.js";
 export { edit, parsePaste } from "./edit.js";
+export { PICTURE_BYTES, QUIZ_BYTES, isPicture, pictureSize, quizSize } from "./picture.js";
+export { pictureKey, pictureURL, showPictures, decodeAhead, decodedImage } from "./shown.js";
+export { PICTURE_SIDE, PictureError, makePicture } from "./scale.js";

@@ -74,8 +74,26 @@ export function pictureBytes(address) {
 const big16 = (b, i) => (b[i] << 8) | b[i + 1];
 const big32 = (b, i) => ((b[i] << 24) >>> 0) + ((b[i + 1] << 16) | (b[i + 2] << 8) | b[i + 3]);
 
-// The first start-of-frame segment of a JPEG's bytes: its height and width.
+// The orientation an EXIF segment (from its "Exif" on, `end` its end) gives, 1 to 8, or 1.
+function exifOrientation(b, at, end) {
+  const tiff = at + 6;
+  if (end - tiff < 8) return 1;
+  const little = b[tiff] === 0x49;
+  const u16 = (i) => (little ? b[i] | (b[i + 1] << 8) : (b[i] << 8) | b[i + 1]);
+  const u32 = (i) => (little ? u16(i) + u16(i + 2) * 65536 : u16(i) * 65536 + u16(i + 2));
+  const ifd = tiff + u32(tiff + 4);
+  if (ifd + 2 > end) return 1;
+  for (let k = 0, n = u16(ifd); k < n && ifd + 2 + k * 12 + 12 <= end; k++) {
+    const entry = ifd + 2 + k * 12;
+    if (u16(entry) === 0x0112) return u16(entry + 8) || 1;
+  }
+  return 1;
+}
+
+// The first start-of-frame segment of a JPEG's bytes: its height and width,
+// and the orientation an EXIF segment before it gives.
 function jpegSize(b) {
+  let orientation = 1;
   let i = 2;
   while (i + 3 < b.length) {
     if (b[i] !== 0xff) return null;
@@ -85,28 +103,40 @@ function jpegSize(b) {
     if (marker === 0xd9 || marker === 0xda || i + 2 > b.length) return null;
     const length = big16(b, i);
     const frame = marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc;
-    if (frame) return i + 7 <= b.length ? { w: big16(b, i + 5), h: big16(b, i + 3) } : null;
+    if (frame) return i + 7 <= b.length ? { w: big16(b, i + 5), h: big16(b, i + 3), orientation } : null;
     if (length < 2) return null;
+    if (marker === 0xe1 && b[i + 2] === 0x45 && b[i + 3] === 0x78 && b[i + 4] === 0x69 && b[i + 5] === 0x66) {
+      orientation = exifOrientation(b, i + 2, Math.min(b.length, i + length));
+    }
     i += length;
   }
   return null;
 }
 
-// A picture's width and height in pixels from its header (PNG IHDR, JPEG
-// start of frame), or null when the header does not tell. Only the first part
-// of the address is decoded, unless the header lies further in.
+// The width and height in pixels that the first bytes of a PNG or JPEG image
+// give (PNG IHDR; JPEG start of frame, sides swapped where EXIF turns it a
+// quarter), or null when they do not tell.
+export function imageSize(b) {
+  if (startsWith(b, PNG_SIGNATURE)) {
+    const size = b.length >= 24 ? { w: big32(b, 16), h: big32(b, 20) } : null;
+    return size && size.w > 0 && size.h > 0 ? size : null;
+  }
+  if (!startsWith(b, JPEG_START)) return null;
+  const size = jpegSize(b);
+  if (!size || size.w === 0 || size.h === 0) return null;
+  return size.orientation >= 5 && size.orientation <= 8 ? { w: size.h, h: size.w } : { w: size.w, h: size.h };
+}
+
+// A picture's width and height in pixels from its header, or null when the
+// header does not tell. Only the first part of the address is decoded,
+// unless the header lies further in.
 export function pictureSize(address) {
   const m = ADDRESS.exec(address);
   if (!m) return null;
   const body = address.slice(m[0].length);
-  if (m[1] === "png") {
-    const b = decoded(body.slice(0, 32));
-    const size = b.length >= 24 ? { w: big32(b, 16), h: big32(b, 20) } : null;
-    return size && size.w > 0 && size.h > 0 ? size : null;
-  }
   for (const part of [body.slice(0, 4096), body.slice(0, 131072), body]) {
-    const size = jpegSize(decoded(part));
-    if (size && size.w > 0 && size.h > 0) return size;
+    const size = imageSize(decoded(part));
+    if (size) return size;
     if (part.length === body.length) break; // the whole of it was read
   }
   return null;
@@ -117,4 +147,30 @@ export function pictureSize(address) {
 export function fitted(size, maxW, maxH) {
   const scale = Math.min(maxW / size.w, maxH / size.h);
   return { w: Math.max(1, Math.round(size.w * scale)), h: Math.max(1, Math.round(size.h * scale)) };
+}
+
+// The most a quiz may weigh as JSON text, in bytes. A quiz goes out whole (a
+// quiz file, the game, the kit) in one request, and the process takes at most
+// 40 MiB in one: 1 MiB is left for its texts to grow and for the request's
+// other members.
+export const QUIZ_BYTES = 39 * 1024 * 1024;
+
+const PICTURE_MEMBERS = ["img", "aimg"];
+
+// How many pictures a quiz has, and what it weighs as JSON text in bytes.
+export function quizSize(quiz) {
+  let pictures = 0;
+  let bytes = 0;
+  const bare = { ...quiz, cats: quiz.cats.map((c) => ({ ...c, qs: c.qs.map((x) => {
+    if (x.img === undefined && x.aimg === undefined) return x;
+    const rest = { ...x };
+    for (const k of PICTURE_MEMBERS) {
+      if (typeof x[k] !== "string") continue;
+      pictures++;
+      bytes += x[k].length + k.length + 6; // ,"img":"..."
+      delete rest[k];
+    }
+    return rest;
+  }) })) };
+  return { pictures, bytes: bytes + new TextEncoder().encode(JSON.stringify(bare)).length };
 }
