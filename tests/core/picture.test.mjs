@@ -107,3 +107,16 @@ test('a quiz\'s size is what its JSON text weighs', () => {
   assert.deepEqual(Core.quizSize(bare), { pictures: 0, bytes: Buffer.byteLength(JSON.stringify(bare)) });
   assert.ok(Core.QUIZ_BYTES < 40 * 1024 * 1024);
 });
+
+test('a quiz without pictures carries no trace of them in any form or output', async () => {
+  const { holidayQuiz } = await import('./kit-quizzes.mjs');
+  const q = holidayQuiz();
+  const outputs = {
+    normalize: Core.normalize(q), clean: Core.clean(q), pack: Core.pack(Core.clean(q)), kit: Core.kitParts(q), doc: Core.kitDoc(q),
+  };
+  for (const [what, out] of Object.entries(outputs)) {
+    const text = JSON.stringify(out);
+    for (const trace of ['"img"', '"aimg"', '"pics"', 'data-pic', '.gp{', '.cp{']) assert.ok(!text.includes(trace), what + ' holds ' + trace);
+  }
+  assert.deepEqual(Object.keys(outputs.pack), ['packed', 'n']);
+});
