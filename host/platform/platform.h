@@ -7,6 +7,7 @@
 // Every function may be called from any thread.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,10 @@ void messageBox(std::string_view caption, std::string_view text);
 
 // Bytes from the system's cryptographic random source.
 void randomBytes(std::span<std::uint8_t> out);
+
+// The SHA-256 digest of `bytes` (FIPS 180-4), by the system's own provider on
+// Windows and by Nettle on Linux; empty only when the system's provider failed.
+std::optional<std::array<std::uint8_t, 32>> sha256(std::string_view bytes);
 
 struct HTTPAnswer {
     long status = 0;

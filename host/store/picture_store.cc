@@ -7,7 +7,6 @@
 #include "folders.h"
 #include "picture.h"
 #include "platform.h"
-#include "sha256.h"
 #include "texts.h"
 
 namespace {
@@ -17,8 +16,16 @@ constexpr std::size_t digestDigits = 64;
 
 std::string pathOf(std::string_view name) { return configDir() + "/" + std::string(name); }
 
-std::string nameOf(const Picture& picture) {
-    return std::string(folderName) + sha256Hex(picture.bytes) + "." + std::string(pictureExtension(picture.info.kind));
+// The picture's name in the store; empty when the system could not hash it.
+std::optional<std::string> nameOf(const Picture& picture) {
+    auto digest = platform::sha256(picture.bytes);
+    if (!digest) return std::nullopt;
+    std::string name(folderName);
+    for (std::uint8_t byte : *digest) {
+        name += "0123456789abcdef"[byte >> 4];
+        name += "0123456789abcdef"[byte & 15];
+    }
+    return name + "." + std::string(pictureExtension(picture.info.kind));
 }
 
 }  // namespace
@@ -34,12 +41,13 @@ bool isPictureName(std::string_view name) {
 Result<std::string> putPicture(std::string_view address) {
     auto picture = pictureFromAddress(address);
     if (!picture) return fail(std::string(texts::badPicture));
-    std::string name = nameOf(*picture);
-    const std::string path = pathOf(name);
+    auto name = nameOf(*picture);
+    if (!name) return fail(std::string(texts::savingFailed));
+    const std::string path = pathOf(*name);
     // The name is the content's: a file of the right size holds this picture already.
-    if (platform::fileSize(path) == picture->bytes.size()) return name;
+    if (platform::fileSize(path) == picture->bytes.size()) return *name;
     if (!writeFileSafe(path, picture->bytes)) return fail(std::string(texts::savingFailed));
-    return name;
+    return *name;
 }
 
 std::optional<std::string> storedPicture(std::string_view name) {

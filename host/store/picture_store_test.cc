@@ -12,7 +12,6 @@
 #include "picture.h"
 #include "pictures.h"
 #include "platform.h"
-#include "sha256.h"
 #include "temp_folder.h"
 #include "texts.h"
 
@@ -37,6 +36,17 @@ private:
 
 const std::string png = testutil::makePNG(4, 3, [](int x, int y) { return (x + y) % 2 ? 0xffffffu : 0x2040c0u; });
 const std::string jpeg = testutil::makeJPEG();
+
+// The digest in hexadecimal, as the store names a picture.
+std::string sha256Hex(std::string_view bytes) {
+    const auto digest = platform::sha256(bytes).value();
+    std::string hex;
+    for (std::uint8_t byte : digest) {
+        hex += "0123456789abcdef"[byte >> 4];
+        hex += "0123456789abcdef"[byte & 15];
+    }
+    return hex;
+}
 
 std::vector<std::string> stored() {
     auto names = platform::listFolder(configDir() + "/pictures");
