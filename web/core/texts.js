@@ -271,6 +271,13 @@ export const GAME = {
   wrongRow: (pts) => "טעו (מורידים " + pts + "):",
   wrongTeam: (name) => "－ " + name,
   back: "חזרה ללוח בלי לסמן את השאלה",
+  // The pictures of a question and its answer, and the picture full screen.
+  questionPicture: "תמונת השאלה",
+  answerPicture: "תמונת התשובה",
+  zoomPicture: "הגדלת תמונת השאלה למסך מלא",
+  zoomAnswerPicture: "הגדלת תמונת התשובה למסך מלא",
+  pictureFull: "התמונה במסך מלא",
+  closePicture: "חזרה מהתמונה",
   // The end.
   tie: "תיקו! כל הכבוד",
   won: (name) => "🏆 " + name + " ניצחו!",

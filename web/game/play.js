@@ -5,6 +5,7 @@
 import * as Core from "../core/core.js";
 import * as R from "./rules.js";
 import * as V from "./view.js";
+import * as P from "./pictures.js";
 import { countdown } from "./countdown.js";
 import { strayGuard } from "./strays.js";
 import { sfx, soundOn, setSound } from "./sound.js";
@@ -50,7 +51,9 @@ function draw(name, html) {
   const main = $("screen");
   // Read before the new markup goes in, so that asking forces no layout.
   const scrolled = main.scrollTop !== 0;
+  P.unzoom();
   main.innerHTML = html;
+  P.show(main);
   if (scrolled) main.scrollTop = 0;
   return shown;
 }
@@ -82,6 +85,7 @@ function board() {
   $("boardBtn").hidden = true;
   draw("board", V.board(D, S, ROWS));
   drawScores();
+  P.decodeAhead(D, (ci, qi) => !R.isUsed(S, ci + "-" + qi));
 }
 
 function ask(ci, qi) {
@@ -162,6 +166,7 @@ function reveal() {
   }
   const area = $("answer");
   area.innerHTML = V.answer(x);
+  P.show(area);
   area.hidden = area.innerHTML === "";
   $("revealBtn").hidden = true;
   const pause = $("pauseBtn");
@@ -281,6 +286,7 @@ function follow(text) {
 const ACTS = {
   new: startNew, resume, turn: switchTurn, end: () => { if (screen === "board") end(); },
   reveal, pause: togglePause, back, board: () => { if (screen === "end") board(); }, again,
+  zoom: (b) => { if (screen === "q") P.zoom(b.dataset.zoom); },
 };
 
 // Before any other listener: a stray click (the second of a double click, on
@@ -297,7 +303,7 @@ function onAnyClick(e) {
 function onScreenClick(e) {
   const b = e.target.closest("button");
   if (!b || b.disabled) return;
-  if (b.dataset.act && ACTS[b.dataset.act]) ACTS[b.dataset.act]();
+  if (b.dataset.act && ACTS[b.dataset.act]) ACTS[b.dataset.act](b);
   else if (b.dataset.tile) pick(b.dataset.tile);
   else if (b.dataset.win !== undefined) finish(Number(b.dataset.win));
   else if (b.dataset.lose !== undefined) lose(Number(b.dataset.lose));
@@ -315,6 +321,15 @@ const KEYS = { f: "full", "כ": "full", m: "sound", "צ": "sound", t: "pause", "
 
 function onKey(e) {
   if (e.ctrlKey || e.altKey || e.metaKey) return;
+  const key = (e.key || "").toLowerCase();
+  // A picture full screen: Escape or its key returns, the game's keys rest.
+  if (P.zoomed()) {
+    if (e.key === "Escape" || P.ZOOM_KEYS.includes(key)) {
+      e.preventDefault();
+      P.unzoom();
+    }
+    return;
+  }
   const open = firstOpenDialog();
   if (e.key === "Escape") {
     if (open) closeDialog(open);
@@ -323,10 +338,14 @@ function onKey(e) {
   }
   // With a dialog open the game's keys rest; Enter and Space still press the focused button.
   if (open || e.repeat) return;
-  const what = KEYS[(e.key || "").toLowerCase()];
+  const what = KEYS[key];
   if (what === "full") full();
   else if (what === "sound") toggleSound();
   if (screen !== "q") return;
+  if (P.ZOOM_KEYS.includes(key)) {
+    P.zoom(P.zoomTarget($("screen")));
+    return;
+  }
   if (e.key === " " || e.key === "Enter") {
     if (!revealed) {
       e.preventDefault();
@@ -384,6 +403,7 @@ export function startGame(quiz) {
   S = (text !== null && R.restore(D, text)) || R.fresh(D);
   frame();
   intro();
+  P.decodeAhead(D, (ci, qi) => !R.isUsed(S, ci + "-" + qi));
 }
 
 // In place of the game when its data cannot be read.

@@ -2,6 +2,7 @@
 // it shows and gives HTML; every quiz text passes Core.esc.
 import * as Core from "../core/core.js";
 import * as R from "./rules.js";
+import * as P from "./pictures.js";
 
 const esc = Core.esc;
 const T = Core.GAME;
@@ -100,7 +101,7 @@ export function question(D, cur, line) {
     : "";
   return '<section class="q-screen">' +
     '<div class="q-top">' + top + "</div>" +
-    '<p class="q-text" style="font-size:min(' + R.textSize(x.q) + 'px,6.2vh,8.4vw)">' + esc(x.q) + "</p>" +
+    main(x) +
     opts +
     '<div class="answer" id="answer" hidden></div>' +
     '<div class="q-tools"><button class="b b-main" type="button" data-act="reveal" id="revealBtn">' + T.reveal + "</button>" +
@@ -112,12 +113,21 @@ export function question(D, cur, line) {
     "</section>";
 }
 
+// The question's text, with its picture beside it (wide screens) or under it (tall ones).
+function main(x) {
+  const pic = P.questionPicture(x);
+  return '<div class="q-main' + (pic ? " has-pic" : "") + '"><p class="q-text" style="--fs:' + R.textSize(x.q) + 'px">' + esc(x.q) + "</p>" +
+    pic + "</div>";
+}
+
 // The answer area once the answer is shown: an open question's answer with its
-// note, or a multiple-choice question's note alone.
+// note, or a multiple-choice question's note alone; the answer's picture with them.
 export function answer(x) {
   const note = x.note ? '<p class="note">' + esc(x.note) + "</p>" : "";
-  if (Core.isChoice(x)) return note;
-  return '<p class="ans">' + esc(x.a) + "</p>" + note;
+  const text = (Core.isChoice(x) ? "" : '<p class="ans">' + esc(x.a) + "</p>") + note;
+  const pic = P.answerPicture(x);
+  if (!pic) return text;
+  return '<div class="ans-pic">' + (text ? '<div class="ans-text">' + text + "</div>" : "") + pic + "</div>";
 }
 
 export function wait(D, cur, w) {
