@@ -28,7 +28,8 @@ process.env.ZELFIRA_BIN ??= resolve(ROOT, 'build', 'zelfira');
 const { launch, editorApp, openEditor } = await import('../tests/browser/editor-page.mjs');
 const { startApp } = await import('../tests/process/harness.mjs');
 
-const PICTURES = 60;
+// PICTURES in the environment makes fewer photos, used in turn (a quick run).
+const PICTURES = Number(process.env.PICTURES || 60);
 const ROUNDS = 15;
 const Core = loadCore();
 
@@ -82,9 +83,9 @@ try {
   console.log(`${PICTURES} photos of 1600 x 1200, ${(bytes.reduce((a, b) => a + b) / PICTURES / 1024).toFixed(0)} KiB each on average, ` +
     `${(photos.reduce((a, p) => a + p.length, 0) / 1048576).toFixed(1)} MiB of data addresses in all`);
   quiz = Core.normalize(largestQuiz(Core));
-  quiz.cats.forEach((c, ci) => c.qs.forEach((x, qi) => { x.img = photos[ci * 10 + qi]; }));
+  quiz.cats.forEach((c, ci) => c.qs.forEach((x, qi) => { x.img = photos[(ci * 10 + qi) % photos.length]; }));
   quiz.cats[0].qs[0].q = quiz.cats[0].qs[0].q.slice(0, -1); // room for typing
-  if (Core.normalize(quiz).cats.flatMap((c) => c.qs).filter((x) => x.img).length !== PICTURES) throw new Error('a picture was dropped');
+  if (Core.normalize(quiz).cats.flatMap((c) => c.qs).filter((x) => x.img).length !== 60) throw new Error('a picture was dropped');
 
   const page = await openEditor(browser, app, { draft: { id: '', data: quiz } });
   // The first draft sends every picture to the store once; a change starts it.
@@ -192,7 +193,7 @@ try {
   const puts = [];
   for (let r = 0; r < ROUNDS; r++) {
     const t0 = performance.now();
-    const res = await app.api('/api/picture', { data: photos[r] });
+    const res = await app.api('/api/picture', { data: photos[r % photos.length] });
     if (res.status !== 200) throw new Error(res.text);
     puts.push(performance.now() - t0);
   }
@@ -234,6 +235,7 @@ try {
   line(`save to the library, button to message (${ROUNDS} saves)`, saves, '300 ms');
   line('open from the library, button to the form drawn with its thumbnails decoded', opens, '300 ms');
   if (page.errors.length) throw new Error(page.errors.join('\n'));
+
 
 
 } finally {
