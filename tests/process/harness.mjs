@@ -108,6 +108,7 @@ function readLines(file) {
  * opts.home     a HOME to reuse (kept on stop)
  * opts.wait     false: do not wait for "/" to answer (default true)
  * opts.token    false: requests send no X-Token by default
+ * opts.args     the program's arguments (default none)
  */
 export async function startApp(opts = {}) {
   const work = mkdtempSync(join(tmpdir(), 'zelfira-stubs-'));
@@ -143,7 +144,7 @@ export async function startApp(opts = {}) {
   });
 
   const startedAt = Date.now();
-  const child = spawn(BIN, [], { env, cwd: home, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(BIN, opts.args ?? [], { env, cwd: home, stdio: ['ignore', 'pipe', 'pipe'] });
   live.add(child);
   let output = '';
   child.stdout.on('data', (d) => (output += d));

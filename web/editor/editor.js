@@ -9,7 +9,7 @@ import { bindTeams } from "./teams.js";
 import { bindTabs } from "./tabs.js";
 import { bindCards } from "./cards.js";
 import { bindStatus } from "./preview.js";
-import { bindLibrary } from "./library.js";
+import { bindLibrary, openStartFile } from "./library.js";
 import { bindNew } from "./newquiz.js";
 import { bindPaste } from "./paste.js";
 import { bindSave } from "./save.js";
@@ -44,6 +44,7 @@ Base.start(ABOUT).then((st) => {
     load(sample());
   }
   begin();
+  openStartFile();
 }, (e) => {
   load(sample());
   Base.toast(e.message, null, true);

@@ -2,7 +2,7 @@
 import * as Base from "../shell/base.js";
 import { state } from "./state.js";
 import { update, load } from "./update.js";
-import { changed } from "./draft.js";
+import { changed, begin } from "./draft.js";
 import { fileSave } from "./save.js";
 
 const $ = Base.$;
@@ -100,7 +100,7 @@ function deleteItem(id, title) {
 // A quiz file is an object with a list of categories; anything else, a packed
 // game file included, is refused and the quiz in the editor stays.
 function readQuizFile(file) {
-  file.text().then((text) => {
+  return file.text().then((text) => {
     let data = null;
     try {
       data = JSON.parse(text);
@@ -116,6 +116,19 @@ function readQuizFile(file) {
     Base.close("itemsDlg");
     Base.toast("הקובץ נפתח. כדי שיופיע ב\"החידונים שלי\", לחצו על \"שמירה\".");
   }, () => Base.toast(NOT_A_QUIZ, null, true));
+}
+
+// A quiz file the program was started with (a double click on it): the
+// window's address names the job in which the process keeps the file's bytes
+// (none when it could not read them). The file opens as one chosen above does,
+// but the draft keeps what it holds until the user changes something; the
+// address loses the job, so that a reload shows the draft.
+export function openStartFile() {
+  const job = new URLSearchParams(location.search).get("file");
+  if (job === null) return;
+  history.replaceState(null, "", "/");
+  const bytes = () => fetch("/file?job=" + encodeURIComponent(job)).then((r) => (r.ok ? r.text() : Promise.reject(new Error())));
+  readQuizFile({ text: bytes }).then(begin);
 }
 
 export function bindLibrary() {
