@@ -7,7 +7,7 @@
 find_program(ZELFIRA_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(ZELFIRA_WINE wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 if(NOT ZELFIRA_MINGW_CXX OR NOT ZELFIRA_WINE)
-  message(STATUS "No MinGW-w64 or Wine: the Windows build and its tests are left out (tools/setup installs them)")
+  message(STATUS "No MinGW-w64 or Wine: the Windows build and its tests are left out (tools/setup --test installs them)")
   return()
 endif()
 
@@ -21,6 +21,7 @@ ExternalProject_Add(windows
   CMAKE_GENERATOR Ninja
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
              -DCMAKE_BUILD_TYPE=Release
+             -DZELFIRA_TESTS=ON
              -DZELFIRA_SITE_HOME=${ZELFIRA_SITE_HOME}
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel ${cores}
   BUILD_ALWAYS ON
