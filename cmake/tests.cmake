@@ -53,3 +53,15 @@ if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
   endforeach()
 endif()
 
+# The Debian package: made by its preset (a fixture, in build/deb), then
+# checked (tests/package/deb.test.mjs): lintian, the validators of the desktop
+# entry and the AppStream data, its fields and file list, and the program
+# unpacked from it.
+if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
+  add_test(NAME package.build COMMAND ${CMAKE_COMMAND} --workflow --preset deb WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(package.build PROPERTIES FIXTURES_SETUP deb LABELS package TIMEOUT 3600 RUN_SERIAL TRUE)
+  add_test(NAME package.deb COMMAND ${NODE} --test --test-reporter=spec ${CMAKE_SOURCE_DIR}/tests/package/deb.test.mjs
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(package.deb PROPERTIES FIXTURES_REQUIRED deb LABELS package TIMEOUT 600
+    ENVIRONMENT "ZELFIRA_SOURCE=${CMAKE_SOURCE_DIR};NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules;ZELFIRA_DEB_FILE=${CMAKE_SOURCE_DIR}/build/deb/zelfira_${PROJECT_VERSION}_amd64.deb")
+endif()
