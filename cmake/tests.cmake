@@ -1,5 +1,16 @@
 # Every suite that ctest runs: the Windows program and its tests under Wine, the
 # node suites, and the checked builds with their tests.
+
+# A checked build (the Windows program, sanitize, fuzz, the Debian package) is
+# a test of its own: the fixture that the tests of its label need, so that only
+# a run of that label builds it. It starts before the other tests, compiles on
+# both cores (two of ctest's processors) and alone among the builds, while the
+# other suites run beside it; those wait for what they mean, not for an idle
+# machine.
+function(zelfira_checked_build test label fixture)
+  set_tests_properties(${test} PROPERTIES FIXTURES_SETUP ${fixture} LABELS ${label} TIMEOUT 3600
+                       PROCESSORS 2 RESOURCE_LOCK compiler COST 10000 ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=2)
+endfunction()
 # (Not again in the checked builds, which test this system's program.)
 if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
   include(cmake/windows-tests.cmake)
@@ -17,17 +28,21 @@ foreach(suite core process browser)
 endforeach()
 
 # The checked builds under the test command: "sanitize" runs the unit tests and
-# the host's process-level tests on the sanitized program; "fuzz" builds every
-# fuzz target and runs it over its seed corpus. Each build is a test (a fixture)
-# that the others of its label need; it runs alone, so that the browser tests'
-# time limits never meet a compiler using every core.
+# the host's process-level tests on the sanitized program, and builds only
+# those; "fuzz" builds every fuzz target and runs it over its seed corpus.
 if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
-  add_test(NAME sanitize.build COMMAND sh -c "cmake --preset sanitize >/dev/null && cmake --build --preset sanitize"
+  get_property(unit_programs GLOBAL PROPERTY ZELFIRA_UNIT_PROGRAMS)
+  set(sanitize_targets zelfira)
+  foreach(program IN LISTS unit_programs)
+    get_filename_component(name ${program} NAME)
+    list(APPEND sanitize_targets ${name})
+  endforeach()
+  list(JOIN sanitize_targets " " sanitize_targets)
+  add_test(NAME sanitize.build COMMAND sh -c "cmake --preset sanitize >/dev/null && cmake --build --preset sanitize --target ${sanitize_targets}"
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(sanitize.build PROPERTIES FIXTURES_SETUP sanitize_build LABELS sanitize TIMEOUT 3600 RUN_SERIAL TRUE)
+  zelfira_checked_build(sanitize.build sanitize sanitize_build)
   set(SANITIZE_DIR ${CMAKE_SOURCE_DIR}/build/sanitize)
   set(SANITIZE_ENV "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
-  get_property(unit_programs GLOBAL PROPERTY ZELFIRA_UNIT_PROGRAMS)
   foreach(program IN LISTS unit_programs)
     get_filename_component(name ${program} NAME)
     add_test(NAME sanitize.${name} COMMAND ${SANITIZE_DIR}/${program})
@@ -43,7 +58,7 @@ if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
 
   add_test(NAME fuzz.build COMMAND sh -c "cmake --preset fuzz >/dev/null && cmake --build --preset fuzz"
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(fuzz.build PROPERTIES FIXTURES_SETUP fuzz_build LABELS fuzz TIMEOUT 3600 RUN_SERIAL TRUE)
+  zelfira_checked_build(fuzz.build fuzz fuzz_build)
   foreach(name body json_scan probe news docx request)
     # What a run adds goes to the first folder, the build's, never to the seeds.
     set(found ${CMAKE_BINARY_DIR}/fuzz-found/${name})
@@ -59,7 +74,7 @@ endif()
 # unpacked from it.
 if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
   add_test(NAME package.build COMMAND ${CMAKE_COMMAND} --workflow --preset deb WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(package.build PROPERTIES FIXTURES_SETUP deb LABELS package TIMEOUT 3600 RUN_SERIAL TRUE)
+  zelfira_checked_build(package.build package deb)
   add_test(NAME package.deb COMMAND ${NODE} --test --test-reporter=spec ${CMAKE_SOURCE_DIR}/tests/package/deb.test.mjs
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(package.deb PROPERTIES FIXTURES_REQUIRED deb LABELS package TIMEOUT 600
