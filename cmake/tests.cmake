@@ -3,13 +3,15 @@
 
 # A checked build (the Windows program, sanitize, fuzz, the Debian package) is
 # a test of its own: the fixture that the tests of its label need, so that only
-# a run of that label builds it. It starts before the other tests, compiles on
-# both cores (two of ctest's processors) and alone among the builds, while the
-# other suites run beside it; those wait for what they mean, not for an idle
-# machine.
+# a run of that label builds it. The builds start before the other tests (their
+# cost) and one after another (one lock), each compiling on both cores, while
+# the other suites run beside them; those wait for what they mean, not for an
+# idle machine. A build takes one of ctest's places like any test: one that
+# asked for two would wait until two were free at once, which the short tests
+# coming and going never leave.
 function(zelfira_checked_build test label fixture)
   set_tests_properties(${test} PROPERTIES FIXTURES_SETUP ${fixture} LABELS ${label} TIMEOUT 3600
-                       PROCESSORS 2 RESOURCE_LOCK compiler COST 10000 ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=2)
+                       RESOURCE_LOCK compiler COST 10000 ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=2)
 endfunction()
 # (Not again in the checked builds, which test this system's program.)
 if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
