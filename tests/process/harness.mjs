@@ -193,8 +193,9 @@ export async function startApp(opts = {}) {
     // The start time (ms since the epoch) of each call of the stub.
     callTimes(kind) { return readLines(join(work, kind + '.times')).map(Number); },
     waitFor,
-    // Waits until "/" answers 200 on app.port and reads the token from it.
-    async ready(ms = 5000) {
+    // Waits until "/" answers 200 on app.port and reads the token from it. A
+    // sanitized program on a busy machine may take seconds to serve.
+    async ready(ms = 30_000) {
       const page = await waitFor(async () => {
         if (!running) throw new Error(`exited before serving: ${output}`);
         const r = await rawHttp(app.port, '/', { timeout: 2000 });
