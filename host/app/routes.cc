@@ -7,6 +7,7 @@
 #include "content.h"
 #include "library.h"
 #include "news.h"
+#include "opening.h"
 #include "output.h"
 #include "pages.h"
 #include "pdf.h"
@@ -64,7 +65,9 @@ RequestHandler handler(std::function<void()> quit) {
         api("/api/news", apiNews),
         api("/api/adseen", apiAdseen),
         api("/api/quit", quitLater),
+        api("/api/open", apiOpen),
         plain("/gosite", [](const HTTPRequest&) { openBrowser(siteHome()); return HTTPReply::noContent(); }),
+        plain("/file", [](const HTTPRequest& r) { return quizFileReply(r.query("job")); }),
         plain("/alive", [](const HTTPRequest&) { return HTTPReply::noContent(); }),
     };
     // "/" is the editor, assembled once; every path no route takes is not found.

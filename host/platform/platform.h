@@ -81,6 +81,10 @@ Result<HTTPAnswer> http(const HTTPCall& call);
 
 // ---- The process ------------------------------------------------------------
 
+// The program's arguments after its own name, as UTF-8 (on Windows read from
+// the system's UTF-16 command line; `argc` and `argv` serve Linux).
+std::vector<std::string> arguments(int argc, char** argv);
+
 // Settings the process needs before it serves: on Linux, a window that goes
 // away in the middle of an answer must not end the process.
 void prepareProcess();

@@ -292,12 +292,14 @@ describe('my quizzes and quiz files', () => {
     assert.ok(await page.evaluate(() => document.getElementById('itemsDlg').contains(document.activeElement)), 'the focus stays in the dialog');
     await page.keyboard.press('Escape');
     await page.click('#saveBtn');
-    await waitFor(async () => (await saved()).some((e) => e.title === 'שני <i>x</i>'));
+    const resaved = await waitFor(async () => (await saved()).find((e) => e.title === 'שני <i>x</i>'));
     assert.ok(!(await saved()).some((e) => e.id === 'c'.repeat(20)));
 
-    // Opening an entry that is gone, and a list that cannot be had.
+    // Opening an entry that is gone, and a list that cannot be had. The dialog
+    // still shows the list the deletion left until the new one, with the
+    // quiz saved anew, comes.
     await page.click('#itemsBtn');
-    await page.waitForSelector('#itemList .item');
+    await page.waitForSelector(`[data-open="${resaved.id}"]`);
     await app.api('/api/delete', { id: 'b'.repeat(20) });
     // The save's message goes first, so the one read next is the opening's.
     await page.waitForSelector('#toast', { state: 'hidden' });

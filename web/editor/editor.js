@@ -11,7 +11,7 @@ import { draw as drawTeams, bind as bindTeams } from "./teams.js";
 import { draw as drawTabs, bind as bindTabs } from "./tabs.js";
 import { draw as drawCards, bind as bindCards } from "./cards.js";
 import { draw as drawPreview, bind as bindPreview } from "./preview.js";
-import { bind as bindLibrary } from "./library.js";
+import { bind as bindLibrary, openStartFile } from "./library.js";
 import { bind as bindNew } from "./newquiz.js";
 import { bind as bindPaste } from "./paste.js";
 import { bind as bindSave } from "./save.js";
@@ -36,6 +36,10 @@ Base.start(Core.EDITOR.about).then((st) => {
     dispatch({ type: "load", data: sample(), kept: true });
   }
   begin();
+  // A file the program was started with opens over the draft; the draft keeps
+  // what it holds until the user changes something.
+  const opening = openStartFile();
+  if (opening) opening.then(begin);
 }, (e) => {
   dispatch({ type: "load", data: sample(), kept: true });
   fail(e);

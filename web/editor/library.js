@@ -109,6 +109,21 @@ export function openQuizText(text) {
   replace({ type: "load", data, id: "", kept: true }, T.fileOpened);
 }
 
+// A quiz file the program was started with (a double click on it): the
+// window's address names the job in which the process keeps the file's bytes
+// (none when it could not read them). The file opens as one chosen in the
+// dialog does; the address loses the job, so that a reload shows the draft.
+// Gives a promise that settles once the file is open or refused, or null
+// when the window was not started with a file.
+export function openStartFile() {
+  const job = new URLSearchParams(location.search).get("file");
+  if (job === null) return null;
+  history.replaceState(null, "", "/");
+  return fetch("/file?job=" + encodeURIComponent(job))
+    .then((r) => (r.ok ? r.text() : Promise.reject(new Error())))
+    .then(openQuizText, () => Base.toast(T.notAQuiz, null, true));
+}
+
 export function bind() {
   $("itemsBtn").addEventListener("click", showItems);
   $("itemList").addEventListener("click", (e) => {

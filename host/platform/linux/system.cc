@@ -196,6 +196,10 @@ void randomBytes(std::span<std::uint8_t> out) {
     }
 }
 
+std::vector<std::string> arguments(int argc, char** argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
 void prepareProcess() {
     ::signal(SIGPIPE, SIG_IGN);  // a window that goes away mid-answer is no reason to end
 }

@@ -180,6 +180,12 @@ void randomBytes(std::span<std::uint8_t> out) {
     }
 }
 
+std::vector<std::string> arguments(int, char**) {
+    // The C runtime's narrow arguments are in the ANSI code page: a Hebrew
+    // file name would reach them as question marks.
+    return win::arguments(::GetCommandLineW());
+}
+
 void prepareProcess() {
     // No system dialog about a drive that is not ready: the process has no
     // window for one to belong to.
