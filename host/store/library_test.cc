@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "folders.h"
 
@@ -147,4 +154,75 @@ TEST(ListSaved, ReadsTitlesOnlyFromValidJSON) {
     if (old) ::setenv("XDG_CONFIG_HOME", old->c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");
     fs::remove_all(home);
+}
+
+// Many files are read by a few threads at once; when no thread can be had,
+// this one reads every share. Either way each file is listed once, newest first.
+TEST(ListSaved, ManyFilesListedOnceNewestFirstWithOrWithoutThreads) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a limit on the address space cannot be set under the address sanitizer";
+#endif
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("library_many_test_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    std::optional<std::string> old;
+    if (const char* v = std::getenv("XDG_CONFIG_HOME")) old = v;
+
+    // The same 200 files in two configuration folders, each file a second
+    // older than the one before it.
+    const size_t count = 200;
+    const auto now = fs::file_time_type::clock::now();
+    std::vector<std::string> newestFirst;
+    for (const char* home : {"a", "b"}) {
+        ::setenv("XDG_CONFIG_HOME", (root / home).c_str(), 1);
+        fs::create_directories(savedDir());
+        for (size_t i = 0; i < count; ++i) {
+            char id[21];
+            std::snprintf(id, sizeof id, "%020zx", (i * 7919) % 1000003);  // not in name order
+            const std::string file = savedDir() + "/" + id + ".json";
+            std::ofstream(file, std::ios::binary) << R"({"title":"t)" << i << R"("})";
+            fs::last_write_time(file, now - std::chrono::seconds(i));
+            if (home[0] == 'a') newestFirst.push_back(id);
+        }
+    }
+    auto ids = [] {
+        std::vector<std::string> out;
+        for (const auto& item : listSaved()) out.push_back(item.id);
+        return out;
+    };
+
+    // A child process whose address space has no room for another thread's
+    // stack lists the second folder. Threads that wait for ever take up the
+    // stacks of finished threads that are kept for reuse, until none is left.
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::setenv("XDG_CONFIG_HOME", (root / "b").c_str(), 1);
+        long pages = 0;
+        if (std::ifstream statm("/proc/self/statm"); !(statm >> pages)) ::_exit(3);
+        const rlim_t room = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (2u << 20);
+        const rlimit limit{room, room};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+        bool refused = false;
+        for (int i = 0; i < 1000 && !refused; ++i) {
+            try {
+                std::thread([] { ::pause(); }).detach();
+            } catch (const std::system_error&) {
+                refused = true;
+            }
+        }
+        if (!refused) ::_exit(2);
+        ::_exit(ids() == newestFirst ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong list without threads; 2: threads were not refused; 3: no limit";
+
+    ::setenv("XDG_CONFIG_HOME", (root / "a").c_str(), 1);
+    EXPECT_EQ(ids(), newestFirst);
+
+    if (old) ::setenv("XDG_CONFIG_HOME", old->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(root);
 }
