@@ -235,10 +235,10 @@ export async function startApp(opts = {}) {
 /**
  * Opens a raw TCP connection to the port, runs send(socket) (which may write
  * slowly), and collects what comes back until the server closes the
- * connection or maxMs passes. Resolves {data (Buffer), closed, closedAfter
+ * connection, `until(data so far)` holds, or maxMs passes. Resolves {data (Buffer), closed, closedAfter
  * (ms from asking to connect, or null)}.
  */
-export function exchange(port, send, { maxMs = 5000 } = {}) {
+export function exchange(port, send, { maxMs = 5000, until = null } = {}) {
   return new Promise((resolve) => {
     const t0 = Date.now();
     const socket = net.connect(port, '127.0.0.1');
@@ -252,7 +252,10 @@ export function exchange(port, send, { maxMs = 5000 } = {}) {
       resolve({ data: Buffer.concat(chunks), closed, closedAfter: closed ? Date.now() - t0 : null });
     };
     const timer = setTimeout(() => finish(false), maxMs);
-    socket.on('data', (c) => chunks.push(c));
+    socket.on('data', (c) => {
+      chunks.push(c);
+      if (until && until(Buffer.concat(chunks))) finish(false);
+    });
     socket.on('error', () => finish(true));
     socket.on('close', () => finish(true));
     socket.on('connect', () => {

@@ -15,11 +15,16 @@ function answers(bytes) {
     if (end < 0) break;
     const lines = text.slice(at, end).split('\r\n');
     const length = Number(/^content-length: *(\d+)$/im.exec(lines.join('\n'))?.[1] ?? 0);
-    out.push({ status: Number(lines[0].slice(9, 12)), head: lines, body: text.slice(end + 4, end + 4 + length) });
+    out.push({ status: Number(lines[0].slice(9, 12)), head: lines, body: text.slice(end + 4, end + 4 + length),
+      whole: text.length >= end + 4 + length });
     at = end + 4 + length;
   }
   return out;
 }
+
+// An exchange is done once one whole answer is in (or the connection closed):
+// a busy machine may take seconds to answer, and nothing needs waiting longer.
+const oneAnswer = { maxMs: 30_000, until: (data) => answers(data).some((a) => a.whole) };
 
 function eachHeaderOnce(answer, what) {
   const names = answer.head.slice(1).map((l) => l.slice(0, l.indexOf(':')).toLowerCase());
@@ -80,7 +85,7 @@ describe('strict request input', { concurrency: true }, () => {
     // After the bad request, a good one on the same connection: it must not be answered.
     const next = `GET /alive HTTP/1.1\r\n${host}\r\n`;
     const results = await Promise.all(cases.map(([, bytes]) =>
-      exchange(app.port, (s) => s.write(Buffer.concat([Buffer.from(bytes, 'latin1'), Buffer.from(next)])), { maxMs: 5000 })));
+      exchange(app.port, (s) => s.write(Buffer.concat([Buffer.from(bytes, 'latin1'), Buffer.from(next)])), { maxMs: 30_000 })));
     cases.forEach(([name], i) => {
       const got = answers(results[i].data);
       assert.deepEqual(got.map((a) => a.status), [400], `${name}: ${results[i].data.toString('latin1').slice(0, 200)}`);
@@ -109,7 +114,7 @@ describe('strict request input', { concurrency: true }, () => {
       ['bytes above 127 in a value', `GET /alive HTTP/1.1\r\n${host}X-A: \xd7\xa9\r\n\r\n`, 204, ''],
     ];
     for (const [name, bytes, status, body] of cases) {
-      const r = await exchange(app.port, (s) => s.write(Buffer.from(bytes, 'latin1')), { maxMs: 1500 });
+      const r = await exchange(app.port, (s) => s.write(Buffer.from(bytes, 'latin1')), oneAnswer);
       const got = answers(r.data);
       assert.equal(got.length, 1, `${name}: ${r.data.toString('latin1')}`);
       assert.equal(got[0].status, status, name);
@@ -131,7 +136,7 @@ describe('strict request input', { concurrency: true }, () => {
       ['HTTP/1.0', `GET /api/ping HTTP/1.0\r\n${host}${token}\r\n`],
     ];
     for (const [name, bytes] of cases) {
-      const r = await exchange(app.port, (s) => s.write(bytes), { maxMs: 1500 });
+      const r = await exchange(app.port, (s) => s.write(bytes), oneAnswer);
       const got = answers(r.data);
       assert.equal(got.length, 1, name);
       eachHeaderOnce(got[0], name);
