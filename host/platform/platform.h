@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -153,16 +154,20 @@ std::string_view pdfFailedText();
 // A connected or listening socket as the system names it.
 using Socket = std::intptr_t;
 
-// Waits until the socket has something to read (or has ended); -1 waits
-// without limit. False when the time passed or the socket failed.
-bool waitReadable(Socket socket, int timeoutMs);
+// Limits how long each later `receive` on the socket waits (-1: without
+// limit).
+void limitReceive(Socket socket, int timeoutMs);
 
-// Reads what has arrived, at most `size` bytes: their count, 0 at the end of
-// the stream, negative on a failure.
+// Waits for bytes and reads what has arrived, at most `size` bytes: their
+// count, 0 at the end of the stream, negative on a failure or when the wait
+// passed the socket's limit (after which the connection is only to be
+// closed).
 long receive(Socket socket, char* into, std::size_t size);
 
-// Writes all bytes; false on a failure (a closed peer never ends the process).
-bool sendAll(Socket socket, const char* bytes, std::size_t size);
+// Writes the pieces one after another, every byte, in one system call unless
+// the connection takes them in parts; false on a failure (a closed peer never
+// ends the process).
+bool sendAll(Socket socket, std::initializer_list<std::string_view> pieces);
 
 // The address of this end or of the peer; unchanged when the system cannot tell.
 void socketAddress(Socket socket, bool local, std::string& ip, int& port);
@@ -182,6 +187,10 @@ Result<Socket> listenLoopback(int port);
 // taken, no free handles for a moment) are waited out; empty only when the
 // listener failed for good.
 std::optional<Socket> acceptConnection(Socket listener);
+
+// Ends the sending direction: the other end reads the end of the stream after
+// what was sent, and may still send.
+void finishSending(Socket socket);
 
 // Ends a connection in both directions and releases the socket.
 void closeConnection(Socket socket);
