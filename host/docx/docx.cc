@@ -629,7 +629,7 @@ Result<std::string> makeDocx(std::string_view title, std::string_view credit, co
 
         ZipWriter zip;
         zip.reserve(total);
-        Status st = zip.add("[Content_Types].xml", contentTypes);
+        SystemStatus st = zip.add("[Content_Types].xml", contentTypes);
         if (st) st = zip.add("_rels/.rels", packageRels);
         if (st) st = zip.add("word/_rels/document.xml.rels", documentRels);
         if (st) st = zip.add("word/document.xml", document);
@@ -641,12 +641,12 @@ Result<std::string> makeDocx(std::string_view title, std::string_view credit, co
             // Pictures come compressed already: Huffman coding alone is as small and far faster.
             st = zip.add(name, ctx.pics[i].data, ZipWriter::fastLevel, ZipWriter::huffmanOnly);
         }
-        if (!st) return fail(std::string(docxSaveError));
-        Result<std::string> bytes = zip.finish();
-        if (!bytes) return fail(std::string(docxSaveError));
-        return bytes;
-    } catch (const std::exception&) {  // running out of memory
-        return fail(std::string(docxSaveError));
+        if (!st) return fail(std::string(docxSaveError), st.error());
+        SystemResult<std::string> bytes = zip.finish();
+        if (!bytes) return fail(std::string(docxSaveError), bytes.error());
+        return std::move(*bytes);
+    } catch (const std::exception& e) {  // running out of memory
+        return fail(std::string(docxSaveError), e.what());
     }
 }
 

@@ -139,7 +139,7 @@ Converted convert(const fs::path& dir, const std::string& name, const Doc& doc) 
     Converted c;
     auto bytes = makeDocx(doc.title, doc.credit, doc.blocks);
     if (!bytes) {
-        c.error = "makeDocx: " + bytes.error().text;
+        c.error = "makeDocx: " + bytes.error().text + " (" + bytes.error().detail + ")";
         return c;
     }
     const fs::path docx = dir / (name + ".docx");

@@ -78,7 +78,7 @@ struct HTTPCall {
 
 // One HTTP or HTTPS exchange. An error when no answer came; an answer whose
 // body stopped early (limit, broken connection) keeps what arrived.
-Result<HTTPAnswer> http(const HTTPCall& call);
+SystemResult<HTTPAnswer> http(const HTTPCall& call);
 
 // ---- The process ------------------------------------------------------------
 
@@ -87,21 +87,21 @@ Result<HTTPAnswer> http(const HTTPCall& call);
 void prepareProcess();
 
 // ---- Files and folders ------------------------------------------------------
-// A failure carries the path and the system's own text.
+// A failure's detail is the path and the system's own text.
 
 // Creates a folder and any missing parents, each rwxr-xr-x.
-Status makeFolders(const std::string& folder);
+SystemStatus makeFolders(const std::string& folder);
 
 // Writes a file that must not exist yet (rw-r--r--) and flushes it to the disk.
-Status writeNewFile(const std::string& path, std::string_view bytes);
+SystemStatus writeNewFile(const std::string& path, std::string_view bytes);
 
 // Writes a file whole (rw-r--r--), replacing what it held; a link in its
 // place is refused, never followed.
-Status writeFile(const std::string& path, std::string_view bytes);
+SystemStatus writeFile(const std::string& path, std::string_view bytes);
 
 // Gives a file another name in the same folder in one step, replacing a file
 // of that name.
-Status renameFile(const std::string& from, const std::string& to);
+SystemStatus renameFile(const std::string& from, const std::string& to);
 
 // Flushes a folder's names to the disk where the system needs that after a
 // rename.
@@ -180,7 +180,7 @@ void sendImmediately(Socket socket);
 // allows. The port may be taken while old connections on it wind down, but
 // never while another listener holds it. The socket is not inherited by
 // started programs.
-Result<Socket> listenLoopback(int port);
+SystemResult<Socket> listenLoopback(int port);
 
 // Waits for the next connection on a listener and gives it (not inherited by
 // started programs). Passing troubles (a connection given up before it was

@@ -162,9 +162,9 @@ HTTPServer::~HTTPServer() {
     if (impl_->listener) platform::closeConnection(*impl_->listener);
 }
 
-Result<int> HTTPServer::listen(int port) {
+SystemResult<int> HTTPServer::listen(int port) {
     auto sock = platform::listenLoopback(port);
-    if (!sock) return fail(sock.error().text);
+    if (!sock) return std::unexpected(sock.error());
     std::string ip;
     int taken = port;
     platform::socketAddress(*sock, true, ip, taken);

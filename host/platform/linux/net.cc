@@ -94,9 +94,9 @@ void sendImmediately(Socket socket) {
     ::setsockopt(fd(socket), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 }
 
-Result<Socket> listenLoopback(int port) {
+SystemResult<Socket> listenLoopback(int port) {
     int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (s < 0) return fail(std::strerror(errno));
+    if (s < 0) return systemFail(std::strerror(errno));
     // SO_REUSEADDR only: a second copy must fail to take a port in use.
     int yes = 1;
     ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -107,7 +107,7 @@ Result<Socket> listenLoopback(int port) {
     if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, SOMAXCONN) != 0) {
         std::string why = std::strerror(errno);
         ::close(s);
-        return fail(why);
+        return systemFail(why);
     }
     return Socket{s};
 }

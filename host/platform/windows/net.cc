@@ -81,11 +81,11 @@ void sendImmediately(Socket socket) {
     ::setsockopt(handle(socket), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof yes);
 }
 
-Result<Socket> listenLoopback(int port) {
+SystemResult<Socket> listenLoopback(int port) {
     // Not inherited by programs started later (which are handed nothing
     // anyway): the port must be free when this process ends.
     SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
-    if (s == INVALID_SOCKET) return fail(win::systemText(static_cast<DWORD>(::WSAGetLastError())));
+    if (s == INVALID_SOCKET) return systemFail(win::systemText(static_cast<DWORD>(::WSAGetLastError())));
     // No option: Windows's SO_REUSEADDR would let this socket take a port
     // another listener holds (a second copy must fail there and find the
     // first), and SO_EXCLUSIVEADDRUSE would keep the port from a copy taking
@@ -98,7 +98,7 @@ Result<Socket> listenLoopback(int port) {
     if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, SOMAXCONN) != 0) {
         std::string why = win::systemText(static_cast<DWORD>(::WSAGetLastError()));
         ::closesocket(s);
-        return fail(why);
+        return systemFail(why);
     }
     return static_cast<Socket>(s);
 }

@@ -124,7 +124,7 @@ TEST(Sockets, APortInUseCannotBeTakenByASecondListener) {
     auto second = platform::listenLoopback(port);
     EXPECT_FALSE(second) << "the port is the first listener's alone";
     if (second) platform::closeConnection(*second);
-    else EXPECT_FALSE(second.error().text.empty());
+    else EXPECT_FALSE(second.error().detail.empty());
     platform::closeConnection(*first);
     auto again = platform::listenLoopback(port);
     EXPECT_TRUE(again) << "a port let go is free again";
