@@ -12,8 +12,10 @@
 namespace {
 
 // A server on a free port, serving on a thread of its own for the rest of
-// the test program (it has no way to stop).
+// the test program (it has no way to stop). The process is prepared as the
+// program prepares it (Windows: its sockets are started).
 int serving(RequestHandler handler) {
+    platform::prepareProcess();
     auto* server = new HTTPServer;
     auto port = server->listen(0);
     if (!port) return 0;
