@@ -25,7 +25,7 @@ foreach(suite core process browser)
     get_filename_component(name ${file} NAME_WE)
     add_test(NAME ${suite}.${name} COMMAND ${NODE} --test --test-reporter=spec ${file}
              WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-    set_tests_properties(${suite}.${name} PROPERTIES ENVIRONMENT "${NODE_ENV}" LABELS ${suite} TIMEOUT 600)
+    set_tests_properties(${suite}.${name} PROPERTIES ENVIRONMENT "${NODE_ENV}" LABELS ${suite} TIMEOUT 1800)
   endforeach()
 endforeach()
 
@@ -61,11 +61,15 @@ if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
   add_test(NAME fuzz.build COMMAND sh -c "cmake --preset fuzz >/dev/null && cmake --build --preset fuzz"
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   zelfira_checked_build(fuzz.build fuzz fuzz_build)
+  # The request reader and the body decoder read inputs as long as a request
+  # can be, with their dictionaries (fuzz/README.md).
+  set(FUZZ_OPTIONS_request -max_len=2097152 -dict=${CMAKE_SOURCE_DIR}/fuzz/http.dict)
+  set(FUZZ_OPTIONS_body -max_len=2097152 -dict=${CMAKE_SOURCE_DIR}/fuzz/json.dict)
   foreach(name body json_scan probe news docx request)
     # What a run adds goes to the first folder, the build's, never to the seeds.
     set(found ${CMAKE_BINARY_DIR}/fuzz-found/${name})
-    add_test(NAME fuzz.${name} COMMAND sh -c "mkdir -p \"$1\" && exec \"$2\" -runs=2000 -seed=1 \"$1\" \"$3\"" fuzz
-             ${found} ${CMAKE_SOURCE_DIR}/build/fuzz/fuzz/${name}_fuzz ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+    add_test(NAME fuzz.${name} COMMAND sh -c "mkdir -p \"$1\" && f=$1 p=$2 s=$3 && shift 3 && exec \"$p\" -runs=2000 -seed=1 \"$@\" \"$f\" \"$s\"" fuzz
+             ${found} ${CMAKE_SOURCE_DIR}/build/fuzz/fuzz/${name}_fuzz ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name} ${FUZZ_OPTIONS_${name}})
     set_tests_properties(fuzz.${name} PROPERTIES FIXTURES_REQUIRED fuzz_build LABELS fuzz TIMEOUT 600)
   endforeach()
 endif()

@@ -1,6 +1,7 @@
 #include "routes.h"
 
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "api.h"
@@ -37,10 +38,14 @@ Route plain(std::string_view path, PageOperation op) { return {path, Route::Kind
 
 RequestHandler handler(std::function<void()> quit) {
     auto quitLater = [quit]() -> Answer {
-        std::thread([quit] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            quit();
-        }).detach();
+        try {
+            std::thread([quit] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                quit();
+            }).detach();
+        } catch (const std::system_error&) {
+            quit();  // no thread to wait on: the asking copy finds the port free without an answer
+        }
         return std::nullopt;
     };
     std::vector<Route> routes = {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -16,8 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "folders.h"
@@ -156,73 +153,74 @@ TEST(ListSaved, ReadsTitlesOnlyFromValidJSON) {
     fs::remove_all(home);
 }
 
-// Many files are read by a few threads at once; when no thread can be had,
-// this one reads every share. Either way each file is listed once, newest first.
-TEST(ListSaved, ManyFilesListedOnceNewestFirstWithOrWithoutThreads) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a limit on the address space cannot be set under the address sanitizer";
-#endif
+TEST(ListSaved, ALargeLibraryReadByThreadsOrWithoutThemListsEachQuizOnceNewestFirst) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("library_many_test_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    fs::path home = fs::temp_directory_path() / ("library_threads_" + std::to_string(::getpid()));
+    fs::remove_all(home);
     std::optional<std::string> old;
     if (const char* v = std::getenv("XDG_CONFIG_HOME")) old = v;
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
 
-    // The same 200 files in two configuration folders, each file a second
-    // older than the one before it.
-    const size_t count = 200;
+    // 200 quizzes whose modification times run in an order of their own: the
+    // i-th file written is (i * 7919) % 200 seconds old.
+    constexpr size_t count = 200;
+    fs::create_directories(savedDir());
     const auto now = fs::file_time_type::clock::now();
-    std::vector<std::string> newestFirst;
-    for (const char* home : {"a", "b"}) {
-        ::setenv("XDG_CONFIG_HOME", (root / home).c_str(), 1);
-        fs::create_directories(savedDir());
-        for (size_t i = 0; i < count; ++i) {
-            char id[21];
-            std::snprintf(id, sizeof id, "%020zx", (i * 7919) % 1000003);  // not in name order
-            const std::string file = savedDir() + "/" + id + ".json";
-            std::ofstream(file, std::ios::binary) << R"({"title":"t)" << i << R"("})";
-            fs::last_write_time(file, now - std::chrono::seconds(i));
-            if (home[0] == 'a') newestFirst.push_back(id);
-        }
+    std::vector<std::string> newestFirst(count);
+    for (size_t i = 0; i < count; ++i) {
+        char id[21];
+        std::snprintf(id, sizeof id, "%020zx", i * 0x9e3779b1u);
+        fs::path file = savedDir() + "/" + id + ".json";
+        std::ofstream(file, std::ios::binary) << R"({"title":"q)" << i << R"("})";
+        size_t age = (i * 7919) % count;
+        fs::last_write_time(file, now - std::chrono::seconds(age));
+        newestFirst[age] = id;
     }
-    auto ids = [] {
-        std::vector<std::string> out;
-        for (const auto& item : listSaved()) out.push_back(item.id);
-        return out;
+
+    int started = 0, refused = 0;
+    auto real = systemReaders().start;
+    struct Case {
+        const char* name;
+        ListReaders readers;
     };
-
-    // A child process whose address space has no room for another thread's
-    // stack lists the second folder. Threads that wait for ever take up the
-    // stacks of finished threads that are kept for reuse, until none is left.
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        ::setenv("XDG_CONFIG_HOME", (root / "b").c_str(), 1);
-        long pages = 0;
-        if (std::ifstream statm("/proc/self/statm"); !(statm >> pages)) ::_exit(3);
-        const rlim_t room = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (2u << 20);
-        const rlimit limit{room, room};
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
-        bool refused = false;
-        for (int i = 0; i < 1000 && !refused; ++i) {
-            try {
-                std::thread([] { ::pause(); }).detach();
-            } catch (const std::system_error&) {
-                refused = true;
-            }
+    const Case cases[] = {
+        {"the program's own", systemReaders()},
+        {"three threads", {3, real}},
+        {"no thread can start", {3, [&](std::function<void()>) -> std::optional<std::thread> {
+                                     ++refused;
+                                     return std::nullopt;
+                                 }}},
+        {"the second of three cannot start", {3, [&](std::function<void()> work) -> std::optional<std::thread> {
+                                                  if (++started == 2) return std::nullopt;
+                                                  return std::thread(std::move(work));
+                                              }}},
+        {"none asked for", {0, nullptr}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> ids, titles;
+        for (const auto& item : listSaved(c.readers)) {
+            ids.push_back(item.id);
+            titles.push_back(item.title);
         }
-        if (!refused) ::_exit(2);
-        ::_exit(ids() == newestFirst ? 0 : 1);
+        EXPECT_EQ(ids, newestFirst) << c.name;
+        std::ranges::sort(titles);
+        EXPECT_EQ(std::ranges::unique(titles).begin(), titles.end()) << c.name << ": each quiz once";
+        EXPECT_EQ(titles.size(), count) << c.name;
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong list without threads; 2: threads were not refused; 3: no limit";
+    EXPECT_EQ(refused, 3) << "each share asked for a thread";
+    EXPECT_EQ(started, 3);
 
-    ::setenv("XDG_CONFIG_HOME", (root / "a").c_str(), 1);
-    EXPECT_EQ(ids(), newestFirst);
+    // Below 64 files no thread is asked for.
+    for (size_t i = 63; i < count; ++i) fs::remove(savedDir() + "/" + newestFirst[i] + ".json");
+    int asked = 0;
+    auto few = listSaved({3, [&](std::function<void()>) -> std::optional<std::thread> {
+                              ++asked;
+                              return std::nullopt;
+                          }});
+    EXPECT_EQ(few.size(), 63u);
+    EXPECT_EQ(asked, 0);
 
     if (old) ::setenv("XDG_CONFIG_HOME", old->c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(root);
+    fs::remove_all(home);
 }

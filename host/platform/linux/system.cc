@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "platform.h"
@@ -137,7 +138,11 @@ std::string edgePath() {
 bool startProgram(const std::vector<std::string>& argv) {
     pid_t pid = spawn(argv, false);
     if (pid < 0) return false;
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();  // reap it when it ends
+    try {
+        std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();  // reap it when it ends
+    } catch (const std::system_error&) {
+        // No thread to reap it: it stays a zombie until this process ends.
+    }
     return true;
 }
 
