@@ -13,7 +13,8 @@ function board(Q, marks) {
   const cats = Q.cats;
   let rows = 1;
   for (const c of cats) rows = Math.max(rows, c.qs.length);
-  let html = '<div class="board" style="grid-template-columns:repeat(' + cats.length + ',minmax(0,1fr))">';
+  let html = '<div class="board" style="grid-template-columns:repeat(' + cats.length + ',minmax(0,1fr));grid-template-rows:min-content repeat(' +
+    rows + ',minmax(16px,30px))">';
   for (const c of cats) html += '<div class="ch">' + esc(c.name !== "" ? c.name : T.noName) + "</div>";
   for (let r = 0; r < rows; r++) {
     cats.forEach((c, ci) => {
