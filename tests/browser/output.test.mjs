@@ -25,13 +25,15 @@ const MANY_MISSING = ' דברים עוד לא מלאים, למשל: ';
 const LEFT_OUT = ' שאלות בלי טקסט לא ייכנסו. ';
 const ANYWAY = ' בכל זאת?';
 const TO_FOLDER = '📁 לתיקייה';
+// A name inside a sentence is set apart, so that its own direction keeps to itself.
+const iso = (s) => '\u2068' + s + '\u2069';
 const UNTITLED = 'חידון';
 const NO_ANSWER = 'התוכנה לא עונה. אולי היא נסגרה? פתחו אותה שוב.';
 const BUSY = { exportBtn: 'שומרים את קובץ המשחק...', pdfBtn: 'מכינים את ה-PDF...', docxBtn: 'מכינים את קובץ ה-Word...' };
 const DONE = {
-  exportBtn: 'קובץ המשחק נשמר בתיקייה' + ' "' + FOLDER + '"' + '. אפשר לשלוח אותו במייל או בווטסאפ, והוא נפתח בכל מחשב או טלפון.',
-  pdfBtn: 'ה-PDF נשמר בתיקייה' + ' "' + FOLDER + '" ' + 'ונפתח.',
-  docxBtn: 'קובץ ה-Word נשמר בתיקייה' + ' "' + FOLDER + '" ' + 'ונפתח.',
+  exportBtn: 'קובץ המשחק נשמר בתיקייה' + ' "' + iso(FOLDER) + '"' + '. אפשר לשלוח אותו במייל או בווטסאפ, והוא נפתח בכל מחשב או טלפון.',
+  pdfBtn: 'ה-PDF נשמר בתיקייה' + ' "' + iso(FOLDER) + '" ' + 'ונפתח.',
+  docxBtn: 'קובץ ה-Word נשמר בתיקייה' + ' "' + iso(FOLDER) + '" ' + 'ונפתח.',
 };
 // The verb of each action's question.
 const VERB = { playBtn: 'לשחק', exportBtn: 'לשמור', printBtn: 'להדפיס', pdfBtn: 'לשמור', docxBtn: 'לשמור' };
@@ -181,7 +183,7 @@ describe('the checks before output', () => {
     await page.click('#itemsBtn');
     await hideToast(page);
     await page.click('#fileSave');
-    assert.equal(await toastText(page), 'קובץ החידון נשמר בתיקייה' + ' "' + FOLDER + '"' + '. אפשר לשלוח אותו למארגן אחר.');
+    assert.equal(await toastText(page), 'קובץ החידון נשמר בתיקייה' + ' "' + iso(FOLDER) + '"' + '. אפשר לשלוח אותו למארגן אחר.');
     assert.deepEqual(page.sent.map((s) => s.path), ['/api/save', '/api/itemfile']);
     // Both keep the blank questions and the empty category, for work to go on.
     const file = JSON.parse(readFileSync(join(outDir(), TITLE + '.quiz'), 'utf8'));

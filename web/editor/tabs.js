@@ -23,7 +23,7 @@ export function draw() {
   let html = "";
   cats.forEach((c, i) => {
     html += '<button type="button" role="tab" id="tab' + i + '" class="tab' + (marked(c, i) ? " pb" : "") + '" data-cat="' + i +
-      '" aria-selected="' + (i === state.cat) + '" aria-controls="catArea"><span>' + Core.esc(Core.catLabel(c, i)) +
+      '" aria-selected="' + (i === state.cat) + '" aria-controls="catArea"><span dir="' + Core.textDir(Core.catLabel(c, i)) + '">' + Core.esc(Core.catLabel(c, i)) +
       '</span><span class="badge">' + c.qs.length + "</span></button>";
   });
   if (cats.length < Core.LIMITS.cats) html += '<button type="button" id="addCat" class="tab add">' + Core.EDITOR.addCat + "</button>";
