@@ -157,7 +157,7 @@ describe('the editor form', () => {
   it('limits: six categories, ten questions, one category; the move buttons at the ends', async () => {
     const six = quiz({ cats: [category('א', 10), ...['ב', 'ג', 'ד', 'ה', 'ו'].map((n) => category(n, 1))] });
     const page = await editing(six);
-    assert.equal(await page.locator('#addCat').count(), 0);
+    assert.equal(await page.locator('#addCat:visible').count(), 0, 'no button adds a seventh category');
     assert.deepEqual(await disabled(page, ['#addQ', '[data-cmove="1"]', '[data-cmove="-1"]', '#delCat', '#q0 [data-qmove="-1"]', '#q9 [data-qmove="1"]', '#q5 [data-qmove="1"]']),
       [true, true, false, false, true, true, false]);
     await page.click('#q4 [data-qcopy]');
@@ -347,6 +347,11 @@ describe('keyboard', () => {
     assert.deepEqual([await selectedTab(page), await page.evaluate(() => document.activeElement.id)], ['1', 'tab1']);
     const ring = await page.evaluate(() => { const s = getComputedStyle(document.activeElement); return [s.outlineStyle, s.outlineWidth, s.outlineColor]; });
     assert.deepEqual(ring, ['solid', '3px', 'rgb(240, 192, 79)']);
+    // The arrows go from tab to tab as they point (the next category is to the left), round from the last to the first.
+    for (const [key, tab] of [['ArrowLeft', '0'], ['ArrowRight', '1'], ['ArrowRight', '0'], ['End', '1'], ['Home', '0'], ['ArrowLeft', '1']]) {
+      await page.keyboard.press(key);
+      assert.deepEqual([await selectedTab(page), await page.evaluate(() => document.activeElement.id)], [tab, 'tab' + tab], key);
+    }
     await page.focus('#q0 [data-qcopy]');
     await page.keyboard.press('Space');
     assert.equal(await page.locator('.qcard').count(), 2);

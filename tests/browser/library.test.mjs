@@ -277,8 +277,8 @@ describe('my quizzes and quiz files', () => {
     const today = new Date().toLocaleDateString('he-IL');
     assert.match(today, /^\d{1,2}\.\d{1,2}\.\d{4}$/);
     assert.deepEqual(rows.slice(0, 2), [
-      ['שני <i>x</i>', '1 קטגוריות · 4 שאלות · 2 קבוצות · ' + today, 'פתיחה', 'מחיקת שני <i>x</i>'],
-      ['חידון בלי שם', 'תקציר <b> · ' + today, 'פתיחה', 'מחיקת חידון בלי שם'],
+      ['שני <i>x</i>', '1 קטגוריות · 4 שאלות · 2 קבוצות · ' + today, 'פתיחה', 'מחיקת ' + iso('שני <i>x</i>')],
+      ['חידון בלי שם', 'תקציר <b> · ' + today, 'פתיחה', 'מחיקת ' + iso('חידון בלי שם')],
     ]);
     await page.click(`[data-open="${'c'.repeat(20)}"]`);
     assert.equal(await toastText(page), 'החידון נפתח.');
