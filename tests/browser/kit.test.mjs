@@ -12,6 +12,7 @@ import { chromium } from 'playwright-core';
 import { startApp } from '../process/harness.mjs';
 import { loadCore } from '../core/load-core.mjs';
 import { holidayQuiz, fullQuiz, englishQuiz, capitalsQuiz } from '../core/kit-quizzes.mjs';
+import { axeViolations } from './axe.mjs';
 
 const Core = loadCore();
 const QUIET = ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-gpu'];
@@ -213,6 +214,10 @@ describe('kit page', () => {
       const questions = quiz.cats.flatMap((c) => c.qs.map((x) => x.q.slice(0, 16)));
       assert.deepEqual(shown.order, questions, 'the cards keep the order of the questions');
       assert.deepEqual([shown.cellsOut, shown.boxesOut, shown.teamsOut, shown.diplomasOut, shown.diplomas], [0, 0, 0, 0, 8]);
+      if (name === 'fullest') {
+        await page.clock.resume();
+        assert.deepEqual(await axeViolations(page), []);
+      }
       mkdirSync('build/screens', { recursive: true });
       for (const [what, selector] of [['guide', 'body > .sec'], ['sheet', '.grid'], ['cards', 'body > .cards'], ['scores', '.st'], ['diploma', '.dip']]) {
         await page.locator(selector).first().screenshot({ path: `build/screens/kit-${name}-${what}.png` });
@@ -248,6 +253,10 @@ describe('kit page', () => {
     });
     assert.deepEqual(shown, { page: 'rtl', title: ['ltr', true], question: ['ltr', true, 'start'], hebrewWithEnglish: 'rtl', card: ['ltr', true],
       option: true, team: ['ltr', true], diploma: true, closing: 'ltr' });
+    // Every part of the kit, read by a screen reader or seen on the screen: no WCAG 2.1 A or AA violation
+    // (axe-core waits on timers: the clock runs from here).
+    await page.clock.resume();
+    assert.deepEqual(await axeViolations(page), []);
     for (const [what, selector] of [['guide', 'body > .sec'], ['sheet', 'body > .sec >> nth=1'], ['cards', 'body > .cards'], ['diploma', '.dip']]) {
       await page.locator(selector).first().screenshot({ path: `build/screens/kit-english-${what}.png` });
     }
