@@ -10,4 +10,5 @@ export { art } from "./art.js";
 export { PARTS, CREDIT, kitParts } from "./kit.js";
 export { kitDoc } from "./kitdoc.js";
 export { quizTitle, catLabel, EDITOR, KIT, GAME } from "./texts.js";
+export { textDir, isolate } from "./direction.js";
 export { edit, parsePaste } from "./edit.js";

@@ -24,6 +24,15 @@ for (const draw of [drawForm, drawTeams, drawTabs, drawCards, drawPreview]) onDr
 for (const bind of [bindForm, bindTeams, bindTabs, bindCards, bindPreview, bindLibrary, bindNew, bindPaste, bindSave, bindOutput, bindDraft]) bind();
 Base.$("aboutBtn").addEventListener("click", () => Base.showAbout(false));
 
+// Every text field of the page holds the quiz's own words: it runs the way
+// its text does, and turns as soon as what is typed turns it.
+document.addEventListener("input", (e) => {
+  const t = e.target;
+  if (!(t instanceof HTMLTextAreaElement || (t instanceof HTMLInputElement && t.type === "text"))) return;
+  const dir = Core.textDir(t.value);
+  if (t.dir !== dir) t.dir = dir;
+}, true);
+
 // The form stays empty until the start-up state tells which quiz to show: the
 // draft of the last run, with its library id, or else the sample. Whether the
 // draft holds work that is only there is not known, so it counts as such.

@@ -35,7 +35,9 @@ export function drawItems(list) {
     const text = el("div");
     const title = shownTitle(item);
     const date = day(item.updated);
-    text.append(el("b", "", title), el("small", "", (item.summary ? item.summary + " · " : "") + date));
+    const name = el("b", "", title);
+    name.dir = Core.textDir(title);
+    text.append(name, el("small", "", (item.summary ? item.summary + " · " : "") + date));
     const openBtn = el("button", "btn btn--gold", T.openItem);
     openBtn.type = "button";
     openBtn.dataset.open = item.id;
