@@ -23,8 +23,8 @@ import { storageKey } from '../../web/game/rules.js';
 import { largestQuiz } from '../../bench/largest-quiz.mjs';
 
 const DIR = join(dirname(BIN), 'screens', 'game');
-const COMPUTERS = [[1024, 768], [1280, 720], [1366, 768], [1920, 1080], [3840, 2160]];
-const PHONES = [[390, 844], [844, 390]];
+export const COMPUTERS = [[1024, 768], [1280, 720], [1366, 768], [1920, 1080], [3840, 2160]];
+export const PHONES = [[390, 844], [844, 390]];
 const ONLY = process.env.GAME_LOOK_SIZES; // e.g. "1024x768,390x844" while working on one size
 
 function ordinaryQuiz() {
@@ -131,8 +131,9 @@ function summary(lines) {
   return [...counts].map(([line, n]) => (n > 1 ? `${line} (${n} times)` : line));
 }
 
-// The walk over every size for the quizzes named (of QUIZZES), and the axe-core check when asked.
-export function describeWalk({ quizzes = [], axe = false }) {
+// The walk over every size (or `only` the computers' or the phones' sizes) for
+// the quizzes named (of QUIZZES), and the axe-core check when asked.
+export function describeWalk({ quizzes = [], axe = false, only = null }) {
   describe('the game at every size', () => {
     let app;
     let browser;
@@ -159,7 +160,7 @@ export function describeWalk({ quizzes = [], axe = false }) {
         const n = quiz.teams.length;
         const found = [];
         const questionSize = {};
-        for (const [list, phone] of [[COMPUTERS, false], [PHONES, true]]) {
+        for (const [list, phone] of [[COMPUTERS, false], [PHONES, true]].filter(([l]) => !only || only === l)) {
           const chosen = sizes(list);
           if (chosen.length === 0) continue;
           const context = await browser.newContext({ viewport: { width: chosen[0][0], height: chosen[0][1] }, isMobile: phone, hasTouch: phone });
