@@ -1,4 +1,5 @@
-// Every screen of the largest quiz the editor allows on a phone, upright and on its side (game-look.mjs).
+// Every screen of an ordinary quiz and of the largest the editor allows on a
+// phone, upright and on its side (game-look.mjs).
 import { describeWalk, PHONES } from './game-look.mjs';
 
-describeWalk({ quizzes: ['full'], only: PHONES });
+describeWalk({ quizzes: ['ordinary', 'full'], only: PHONES });
