@@ -241,9 +241,9 @@ export function describeWalk({ quizzes = [], axe = [], only = null }) {
         for (const [width, height, phone] of [[1366, 768, false], [390, 844, true]]) {
           const context = await browser.newContext({ viewport: { width, height }, isMobile: phone, hasTouch: phone });
           const page = await context.newPage();
+          // The clock is installed but runs: axe-core waits on timers of its own.
           await installClock(page);
           await page.goto(await app.playUrl(quiz));
-          await stopClock(page);
           const scan = async (screen) => {
             for (const v of await axeViolations(page)) found.push(`${which} ${width}x${height} ${screen}: ${v}`);
           };
