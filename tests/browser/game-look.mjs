@@ -178,7 +178,7 @@ export function describeWalk({ quizzes = [], axe = [], only = null }) {
             await page.setViewportSize({ width, height });
             const size = `${width}x${height}`;
             const check = async (screen) => {
-              await page.screenshot({ path: `${DIR}/${which}-${size}-${screen}.png`, animations: 'disabled' });
+              await page.screenshot({ path: `${DIR}/${which}-${size}-${screen}.png`, animations: 'disabled', timeout: 120_000 }); // a 4K picture on a busy machine
               const p = await problems(page, { floor: phone ? 10 : 12, computer: !phone, whole: 15 });
               found.push(...p.out.map((line) => `${size} ${screen}: ${line}`));
               return p;
