@@ -249,8 +249,13 @@ export const GAME = {
   pause: "⏸ עצירת הזמן",
   goOn: "▶ המשך הזמן",
   timeUp: "נגמר הזמן",
+  // Said to a screen reader: the last seconds (at 10 and 5), a team's score when it changed.
+  secondsLeft: (n) => "נשארו " + n + " שניות",
+  scoreNow: (name, score) => name + ": " + score + " נקודות",
   whoWasRight: "מי צדק?",
   nobody: "❌ אף אחד",
+  // Beside the correct option once the answer is shown, for a screen reader (the eye sees a check mark).
+  rightAnswer: "התשובה הנכונה",
   wrongRow: (pts) => "טעו (מורידים " + pts + "):",
   wrongTeam: (name) => "－ " + name,
   back: "חזרה ללוח בלי לסמן את השאלה",
