@@ -738,7 +738,7 @@ describe('the game window', () => {
     quiz.cats[0].name = 'Science';
     quiz.cats[1].name = 'מדעים ב-English';
     Object.assign(quiz.cats[0].qs[0], { q: 'What color is the sky?', type: 'choice', opts: ['Blue!', 'ירוק (green)', 'Red', '42'], correct: 0, note: 'Rayleigh scattering.' });
-    Object.assign(quiz.cats[1].qs[0], { q: 'מה הנוסחה של water?', a: 'H2O היא התשובה' });
+    Object.assign(quiz.cats[1].qs[0], { q: 'מה הנוסחה של water?', a: 'התשובה היא H2O' });
     const page = await game(quiz, { saved: state({ scores: [500, 100], used: { '1-0': { w: 0 } } }) });
     const dirs = (sels) => page.evaluate((list) => list.map((sel) => {
       const el = document.querySelector(sel);

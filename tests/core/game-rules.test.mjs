@@ -138,11 +138,11 @@ test('the ink on a team\'s colour: white or night blue, whichever reads, at 4.5 
   assert.equal(R.contrast('#000000', '#ffffff').toFixed(1), '21.0');
 });
 
-test('a text\'s direction by most of its words: Hebrew with English words stays right to left', () => {
+test('a text\'s direction by its first strong character, as in the editor, the kit and the Word document', () => {
   const cases = [
-    ['What color is the sky?', 'ltr'], ['מה הנוסחה של water?', 'rtl'], ['H2O היא התשובה', 'rtl'], ['HTML היא שפה', 'rtl'],
-    ['The word שלום means peace', 'ltr'], ['Blue!', 'ltr'], ['ירוק (green)', 'rtl'], ['42', 'auto'], ['', 'auto'], ['?!', 'auto'],
-    ['ab אב', 'rtl'], ['abc def אב', 'ltr'], ['مرحبا world', 'rtl'], ['Привет мир', 'ltr'],
+    ['What color is the sky?', 'ltr'], ['מה הנוסחה של water?', 'rtl'], ['H2O היא התשובה', 'ltr'], ['ירוק (green)', 'rtl'],
+    ['The word שלום means peace', 'ltr'], ['Blue!', 'ltr'], ['42', 'rtl'], ['', 'rtl'], ['?!', 'rtl'], ['1. ירוק', 'rtl'],
+    ['مرحبا world', 'rtl'], ['Привет мир', 'ltr'],
   ];
   for (const [text, dir] of cases) assert.equal(R.direction(text), dir, text);
 });

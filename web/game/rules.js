@@ -240,18 +240,11 @@ export function podium(order) {
   return [order[1], order[0], order[2]].filter(Boolean);
 }
 
-// The direction of a text of the quiz: right to left when its words are
-// mostly of a right-to-left script (Hebrew, Arabic) or as many as the others,
-// left to right when mostly of another; "auto" (the surroundings') for a text
-// without letters, such as a number.
-const RTL_WORD = /^[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}]/u;
-const WORD = /\p{L}+/gu;
-
+// The direction of a text of the quiz, by the one rule of every page and the
+// Word document: its first strong character's (a text without letters keeps
+// the page's right to left).
 export function direction(text) {
-  const words = String(text).match(WORD) || [];
-  if (words.length === 0) return "auto";
-  const rtl = words.filter((w) => RTL_WORD.test(w)).length;
-  return rtl * 2 >= words.length ? "rtl" : "ltr";
+  return Core.textDir(String(text));
 }
 
 // The ink that reads on a team's colour (#rrggbb): white or black, whichever

@@ -1,8 +1,7 @@
 // Markup of the game's screens and of the score bar. Each function takes what
 // it shows and gives HTML; every quiz text passes Core.esc, and every element
-// that shows one takes its direction from the text itself (the direction of
-// most of its words, so that Hebrew opening with an English word stays
-// right to left), or sits in a <bdi> inside a sentence of the page's own, so
+// that shows one takes its direction from the text itself (its first strong
+// character's, as everywhere else), or sits in a <bdi> inside a sentence of the page's own, so
 // that an English question reads left to right inside the right-to-left page.
 import * as Core from "../core/core.js";
 import * as R from "./rules.js";
