@@ -4,6 +4,13 @@
 // Run: node bench/host_bench.mjs   (ZELFIRA_BIN picks the program; default build/zelfira)
 // The clients are raw sockets that only count the bytes of each answer, so the
 // client's own parsing stays out of the figures as far as it can.
+// ZELFIRA_COMPARE=path:path compares builds instead (for example one from
+// before a change): every program runs at once with its 50 clients, and the
+// load goes to each in turn for a second, ROUNDS times (20), so a machine that
+// gets busier or quieter during the run affects all alike. It gives each
+// program's CPU time per 1,000 answers of "/" (over the whole run, and the
+// median and least of its slices: other work only ever adds to a slice) and
+// its "/" latency.
 import { spawn } from 'node:child_process';
 import { rmSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -122,6 +129,77 @@ async function stop({ child, home }) {
     await new Promise((r) => child.once('exit', r));
   }
   rmSync(home, { recursive: true, force: true });
+}
+
+// Interleaved comparison of programs (ZELFIRA_COMPARE): CPU per 1,000 answers
+// under the 50-client load, and one client's latency, slice by slice.
+async function compare(programs) {
+  const rounds = Number(process.env.ROUNDS || 20);
+  const apps = [];
+  for (const bin of programs) {
+    const { home, env } = environment();
+    const port = await freePort();
+    env.ZELFIRA_PORT = String(port);
+    const child = spawn(bin, [], { env, stdio: 'ignore' });
+    for (;;) {
+      try {
+        const c = new Client(port);
+        await c.connect();
+        await c.get();
+        c.close();
+        break;
+      } catch {
+        if (child.exitCode !== null) throw new Error(`${bin} ended before answering`);
+        await sleep(5);
+      }
+    }
+    const clients = Array.from({ length: CLIENTS }, () => new Client(port));
+    await Promise.all(clients.map(async (c) => { await c.connect(); await c.get(); }));
+    const one = new Client(port);
+    await one.connect();
+    apps.push({ bin, home, child, clients, one, cpuMs: 0, answers: 0, slices: [], lat: [] });
+  }
+  for (let r = 0; r < rounds; r++) {
+    for (const a of r % 2 ? [...apps].reverse() : apps) {
+      let answers = 0;
+      let running = true;
+      const cpu0 = cpuTicks(a.child.pid);
+      const loops = a.clients.map(async (c) => {
+        while (running) {
+          await c.get();
+          answers++;
+        }
+      });
+      await sleep(1000);
+      running = false;
+      await Promise.all(loops);
+      const cpuMs = (cpuTicks(a.child.pid) - cpu0) * TICK_MS;
+      a.cpuMs += cpuMs;
+      a.answers += answers;
+      a.slices.push(cpuMs / (answers / 1000));
+      for (let i = 0; i < 200; i++) {
+        const t = performance.now();
+        await a.one.get();
+        a.lat.push(performance.now() - t);
+      }
+    }
+  }
+  for (const a of apps) {
+    a.slices.sort((x, y) => x - y);
+    a.lat.sort((x, y) => x - y);
+    console.log(`${a.bin}: server CPU ${(a.cpuMs / (a.answers / 1000)).toFixed(1)} ms per 1,000 answers of "/" ` +
+      `(slices of a second: median ${pct(a.slices, 50).toFixed(1)}, least ${a.slices[0].toFixed(1)}; ${a.answers} answers in ${rounds} s); ` +
+      `one client: p50 ${fmt(pct(a.lat, 50))}, p99 ${fmt(pct(a.lat, 99))}`);
+    for (const c of a.clients) c.close();
+    a.one.close();
+    await stop(a);
+  }
+}
+
+if (process.env.ZELFIRA_COMPARE) {
+  console.log(`load average before: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
+  await compare([BIN, ...process.env.ZELFIRA_COMPARE.split(':').filter(Boolean)]);
+  process.exit(0);
 }
 
 console.log(`program: ${BIN}`);

@@ -8,10 +8,16 @@
 // code: what a kit window or an editor action pays), then on warm calls. On a
 // shared machine the least time is the figure that others' work disturbs least;
 // the median is given beside it.
+// Then the kit page's own work after the markup is in place: fitting the
+// cards and diplomas to their text (web/kit/fit.js), for the largest quiz and
+// for the same in wide capitals (the worst the boxes meet), beside the time of
+// the first layout of the whole kit for scale.
 // Run: node bench/kit_bench.mjs [fresh pages, default 9]
+import { readFileSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { largestQuiz } from './largest-quiz.mjs';
 import { loadCore, coreSource } from '../tests/core/load-core.mjs';
+import { capitalsQuiz } from '../tests/core/kit-quizzes.mjs';
 
 const Core = loadCore();
 const quiz = Core.clean(largestQuiz(Core));
@@ -63,6 +69,37 @@ try {
         `first call in a fresh page ${figures(runs.map((r) => r[first]))} (of ${PAGES}); ` +
         `warm ${figures(runs.flatMap((r) => r[warm]))} (limit 10 ms)`);
     }
+  }
+
+  // The kit page's fitting, in a page laid out as the kit page lays it out.
+  const fitSource = readFileSync(new URL('../web/kit/fit.js', import.meta.url), 'utf8');
+  const screen = /@media screen\{.*\}\}/.exec(readFileSync(new URL('../web/kit/kit.html', import.meta.url), 'utf8'))[0];
+  for (const [label, q] of [['largest quiz', quiz], ['largest quiz in wide capitals', Core.clean(capitalsQuiz(Core))]]) {
+    const kit = Core.kitParts(q);
+    const layout = [];
+    const fitting = [];
+    let tall = 0;
+    for (let i = 0; i < PAGES; i++) {
+      const page = await browser.newPage();
+      await page.setContent(`<!doctype html><html lang="he" dir="rtl"><head><style>${kit.css}</style><style>${screen}</style></head><body></body></html>`);
+      await page.addScriptTag({ type: 'module', content: fitSource + '\nwindow.fitKit = fitKit;' });
+      await page.waitForFunction(() => typeof window.fitKit === 'function');
+      const r = await page.evaluate((body) => {
+        const t0 = performance.now();
+        document.body.innerHTML = body;
+        document.body.getBoundingClientRect();
+        const t1 = performance.now();
+        window.fitKit(document.body);
+        const t2 = performance.now();
+        return { layout: t1 - t0, fitting: t2 - t1, tall: document.querySelectorAll('.card.tall').length };
+      }, kit.body);
+      layout.push(r.layout);
+      fitting.push(r.fitting);
+      tall = r.tall;
+      await page.close();
+    }
+    console.log(`kit page, ${label}: markup put in and laid out ${figures(layout)}; ` +
+      `cards and diplomas fitted ${figures(fitting)} (of ${PAGES}; ${tall} of 60 cards two rows tall)`);
   }
 } finally {
   await browser.close();

@@ -25,9 +25,15 @@ find_package(Threads REQUIRED)
 # GoogleTest from the sources Debian ships (googletest), built with this
 # compiler and without this project's warning flags (it names its targets
 # GTest::gtest and GTest::gtest_main, as the Linux package does).
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")
+if(ZELFIRA_TESTS)
+  if(NOT EXISTS /usr/src/googletest/googletest/CMakeLists.txt)
+    message(FATAL_ERROR "Missing Debian package: googletest (the sources the Windows unit tests are built from)\n"
+      "tools/setup --test installs it, or configure with -DZELFIRA_TESTS=OFF to build the program alone.")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")
+endif()
 
 # The build-time embedder runs here, so it is built with this machine's
 # compiler.

@@ -2,6 +2,7 @@
 # Renders the program's images from the hand-written SVGs in assets/:
 #   assets/emblem.png, assets/logo.png   192x192 RGBA (embedded by the build)
 #   assets/zelfira.ico                   16, 24, 32, 48, 64, 256 px from assets/icon.svg
+#   assets/icons/zelfira-N.png           the Linux desktop's sizes from assets/icon.svg
 # Needs: rsvg-convert (librsvg2-bin), icotool (icoutils), python3.
 # Optional: optipng (shrinks the PNGs losslessly).
 set -eu
@@ -49,4 +50,13 @@ done
 icotool -c -o "$assets/zelfira.ico" -r "$tmp/icon-256.png" \
   "$tmp/icon-16.png" "$tmp/icon-24.png" "$tmp/icon-32.png" "$tmp/icon-48.png" "$tmp/icon-64.png"
 
-ls -l "$assets/emblem.png" "$assets/logo.png" "$assets/zelfira.ico"
+# The sizes of the desktop's icon theme (the package installs them, and the
+# SVG itself, under hicolor).
+mkdir -p "$assets/icons"
+for s in 16 22 24 32 48 64 128 256 512; do
+  rsvg-convert -w "$s" -h "$s" -f png "$assets/icon.svg" -o "$assets/icons/zelfira-$s.png"
+  optimise "$assets/icons/zelfira-$s.png"
+  check_rgba "$assets/icons/zelfira-$s.png" "$s" "$s"
+done
+
+ls -l "$assets/emblem.png" "$assets/logo.png" "$assets/zelfira.ico" "$assets"/icons/*.png

@@ -2,8 +2,8 @@
 #include "platform.h"
 #include "startup.h"
 
-int main() {
+int main(int argc, char** argv) {
     platform::prepareProcess();
-    run();
+    run(platform::arguments(argc, argv));
     return 0;
 }

@@ -1,12 +1,14 @@
 #include "routes.h"
 
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "api.h"
 #include "content.h"
 #include "library.h"
 #include "news.h"
+#include "opening.h"
 #include "output.h"
 #include "pages.h"
 #include "pdf.h"
@@ -37,10 +39,14 @@ Route plain(std::string_view path, PageOperation op) { return {path, Route::Kind
 
 RequestHandler handler(std::function<void()> quit) {
     auto quitLater = [quit]() -> Answer {
-        std::thread([quit] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            quit();
-        }).detach();
+        try {
+            std::thread([quit] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                quit();
+            }).detach();
+        } catch (const std::system_error&) {
+            quit();  // no thread to wait on: the asking copy finds the port free without an answer
+        }
         return std::nullopt;
     };
     std::vector<Route> routes = {
@@ -67,7 +73,9 @@ RequestHandler handler(std::function<void()> quit) {
         api("/api/news", apiNews),
         api("/api/adseen", apiAdseen),
         api("/api/quit", quitLater),
+        api("/api/open", apiOpen),
         plain("/gosite", [](const HTTPRequest&) { openBrowser(siteHome()); return HTTPReply::noContent(); }),
+        plain("/file", [](const HTTPRequest& r) { return quizFileReply(r.query("job")); }),
         plain("/alive", [](const HTTPRequest&) { return HTTPReply::noContent(); }),
     };
     // "/" is the editor, assembled once; every path no route takes is not found.

@@ -10,6 +10,7 @@
 #include "http_server.h"
 #include "identity.h"
 #include "ids.h"
+#include "opening.h"
 #include "platform.h"
 #include "routes.h"
 #include "session.h"
@@ -78,8 +79,22 @@ void askToQuit(const std::string& address, const std::string& token) {
     (void)platform::http(call);
 }
 
-void run() {
+bool handOver(const std::string& address, const std::string& token, std::string bytes) {
+    platform::HTTPCall call;
+    call.url = "http://" + address + "/api/open";
+    call.method = "POST";
+    call.body = std::move(bytes);
+    call.headers = {"X-Token: " + token, "Content-Type: application/octet-stream"};
+    call.limit = std::chrono::seconds(10);
+    auto answer = platform::http(call);
+    return answer && answer->status == 200;
+}
+
+void run(const std::vector<std::string>& files) {
     setSessionToken(newToken());
+    // Read first: whatever happens next, the files are those the user gave.
+    std::vector<std::string> opened;
+    for (const auto& path : files) opened.push_back(quizFileBytes(path));
     HTTPServer server;
     int port = fixedPort();
     std::string address = "127.0.0.1:" + std::to_string(port);
@@ -87,7 +102,11 @@ void run() {
     if (!listening) {
         RunningCopy copy = running(address);
         if (copy.ours && copy.version == identity::version) {
-            openApp("http://" + address + "/", 1400, 900, true);
+            // The files go to the running copy; one it did not take opens
+            // there as the plain editor window a start without files gets.
+            bool plain = opened.empty();
+            for (auto& bytes : opened) plain = !handOver(address, copy.token, std::move(bytes)) || plain;
+            if (plain) openApp("http://" + address + "/", 1400, 900, true);
             return;
         }
         if (copy.ours && !copy.token.empty()) {
@@ -107,7 +126,8 @@ void run() {
         }
     }
     setListeningAddress(address);
-    openAppLater(localAddress("/"), 1400, 900, 150);
+    if (opened.empty()) openAppLater(localAddress("/"), 1400, 900, 150);
+    for (auto& bytes : opened) openAppLater(localAddress(quizFilePath(std::move(bytes))), 1400, 900, 150);
     RequestHandler handle = handler([] { std::_Exit(0); });
     std::thread([] { watchWindows(); }).detach();
     server.serve(std::move(handle));

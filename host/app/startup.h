@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct RunningCopy {
     bool ours = false;     // a copy of this program answers there
@@ -23,5 +24,11 @@ RunningCopy running(const std::string& address);
 // Asks the copy at `address` to end itself; failures are ignored.
 void askToQuit(const std::string& address, const std::string& token);
 
-// The start-up sequence; returns only when the process is to end.
-void run();
+// Hands the bytes of a quiz file to the copy at `address`, which opens an
+// editor window on them. False when the copy did not take them.
+bool handOver(const std::string& address, const std::string& token, std::string bytes);
+
+// The start-up sequence; returns only when the process is to end. Each of
+// `files` (the program's arguments) is a quiz file to open in an editor
+// window of its own, in place of the plain editor window.
+void run(const std::vector<std::string>& files);

@@ -10,6 +10,7 @@
 
 #include "chars.h"
 #include "dates.h"
+#include "direction.h"
 #include "identity.h"
 #include "picture.h"
 #include "utf8.h"
@@ -282,7 +283,10 @@ void addPic(std::string& out, DocxContext& ctx, const DocRun& run) {
         "</a:graphic></wp:inline></w:drawing></w:r>");
 }
 
-void addRun(std::string& out, DocxContext& ctx, std::int64_t defaultSize, const DocRun& run) {
+// A run of a right-to-left paragraph is marked right to left too, so that
+// its digits and signs take their places as in Hebrew; a run of a
+// left-to-right paragraph is not.
+void addRun(std::string& out, DocxContext& ctx, std::int64_t defaultSize, const DocRun& run, bool rightToLeft) {
     if (!run.img.empty()) {
         addPic(out, ctx, run);
         return;
@@ -292,7 +296,8 @@ void addRun(std::string& out, DocxContext& ctx, std::int64_t defaultSize, const 
     if (isHex6(run.color)) add(out, "<w:color w:val=\"", run.color, "\"/>");
     std::string half;
     addInt(half, 2 * (run.size >= 1 && run.size <= 96 ? run.size : defaultSize));
-    add(out, "<w:sz w:val=\"", half, "\"/><w:szCs w:val=\"", half, "\"/><w:rtl/></w:rPr>");
+    add(out, "<w:sz w:val=\"", half, "\"/><w:szCs w:val=\"", half, "\"/>");
+    out += rightToLeft ? "<w:rtl/></w:rPr>" : "</w:rPr>";
     std::string_view text = run.text;
     for (bool first = true;; first = false) {
         const std::size_t end = text.find('\n');
@@ -306,17 +311,32 @@ void addRun(std::string& out, DocxContext& ctx, std::int64_t defaultSize, const 
     out += "</w:r>";
 }
 
+// A paragraph takes its direction from its text: left to right when its
+// first strong character (its runs' texts in order) is of a left-to-right
+// script, right to left otherwise, also when it has no strong character. A
+// left-to-right paragraph turns off the document's right-to-left default and
+// starts at the left.
+bool leftToRight(const std::vector<DocRun>& runs) {
+    for (const DocRun& run : runs) {
+        if (!run.img.empty()) continue;
+        if (auto direction = firstStrongDirection(run.text)) return direction == TextDirection::LeftToRight;
+    }
+    return false;
+}
+
 void addPara(std::string& out, DocxContext& ctx, const std::vector<DocRun>& runs, std::string_view style,
              std::string_view align, std::int64_t defaultSize, std::int64_t spaceAfter, bool keep) {
+    const bool ltr = leftToRight(runs);
     out += "<w:p><w:pPr>";
     if (!style.empty()) add(out, "<w:pStyle w:val=\"", style, "\"/>");
     if (keep) out += "<w:keepNext/>";
-    out += "<w:bidi/><w:spacing w:before=\"0\" w:after=\"";
+    out += ltr ? "<w:bidi w:val=\"0\"/>" : "<w:bidi/>";
+    out += "<w:spacing w:before=\"0\" w:after=\"";
     addProduct(out, spaceAfter, 20);
     out += "\"/>";
     if (align == "center") out += "<w:jc w:val=\"center\"/>";
     out += "</w:pPr>";
-    for (const DocRun& run : runs) addRun(out, ctx, defaultSize, run);
+    for (const DocRun& run : runs) addRun(out, ctx, defaultSize, run, !ltr);
     out += "</w:p>";
 }
 
@@ -546,9 +566,9 @@ std::string paraXMLKeep(DocxContext& ctx, const std::vector<DocRun>& runs, std::
     return out;
 }
 
-std::string runXML(DocxContext& ctx, std::int64_t defaultSize, const DocRun& run) {
+std::string runXML(DocxContext& ctx, std::int64_t defaultSize, const DocRun& run, bool rightToLeft) {
     std::string out;
-    addRun(out, ctx, defaultSize, run);
+    addRun(out, ctx, defaultSize, run, rightToLeft);
     return out;
 }
 
@@ -594,7 +614,7 @@ Result<std::string> makeDocx(std::string_view title, std::string_view credit, co
 
         ZipWriter zip;
         zip.reserve(total);
-        Status st = zip.add("[Content_Types].xml", contentTypes);
+        SystemStatus st = zip.add("[Content_Types].xml", contentTypes);
         if (st) st = zip.add("_rels/.rels", packageRels);
         if (st) st = zip.add("word/_rels/document.xml.rels", documentRels);
         if (st) st = zip.add("word/document.xml", document);
@@ -606,12 +626,12 @@ Result<std::string> makeDocx(std::string_view title, std::string_view credit, co
             // Pictures come compressed already: Huffman coding alone is as small and far faster.
             st = zip.add(name, ctx.pics[i].data, ZipWriter::fastLevel, ZipWriter::huffmanOnly);
         }
-        if (!st) return fail(std::string(docxSaveError));
-        Result<std::string> bytes = zip.finish();
-        if (!bytes) return fail(std::string(docxSaveError));
-        return bytes;
-    } catch (const std::exception&) {  // running out of memory
-        return fail(std::string(docxSaveError));
+        if (!st) return fail(std::string(docxSaveError), st.error());
+        SystemResult<std::string> bytes = zip.finish();
+        if (!bytes) return fail(std::string(docxSaveError), bytes.error());
+        return std::move(*bytes);
+    } catch (const std::exception& e) {  // running out of memory
+        return fail(std::string(docxSaveError), e.what());
     }
 }
 

@@ -1,11 +1,12 @@
 // The Word file writer: turns the document model that the editor sends (Doc)
 // into a complete WordprocessingML package (.docx) in memory.
 //
-// The XML is written by joining fixed fragments and escaped text. Every
-// paragraph, run, table and the section are right to left, in Hebrew, on A4
-// pages with a footer holding the credit line. The pictures of one document
-// are collected in a DocxContext passed through the pieces, so documents can
-// be written side by side without a lock.
+// The XML is written by joining fixed fragments and escaped text. The
+// document, its tables and the section are right to left, in Hebrew, on A4
+// pages with a footer holding the credit line; each paragraph takes its
+// direction from its own text, so an English question reads left to right.
+// The pictures of one document are collected in a DocxContext passed through
+// the pieces, so documents can be written side by side without a lock.
 #pragma once
 
 #include <chrono>
@@ -80,13 +81,17 @@ Result<Doc> decodeDoc(const nlohmann::json& j);
 std::string xmlText(std::string_view text);
 
 // One paragraph: style (empty for none), alignment ("center" centres),
-// default run size and space after in points, keep-with-next.
+// default run size and space after in points, keep-with-next. Its direction
+// comes from its text: left to right when the first strong character of its
+// runs is of a left-to-right script (an English question), else right to left
+// (Hebrew, Hebrew with English words or numbers inside, or no letter at all).
 std::string paraXMLKeep(DocxContext& ctx, const std::vector<DocRun>& runs, std::string_view style,
                         std::string_view align, std::int64_t defaultSize, std::int64_t spaceAfter,
                         bool keep);
 
-// One run, text or picture, with the default size in points.
-std::string runXML(DocxContext& ctx, std::int64_t defaultSize, const DocRun& run);
+// One run, text or picture, with the default size in points, of a paragraph
+// that reads right to left or not.
+std::string runXML(DocxContext& ctx, std::int64_t defaultSize, const DocRun& run, bool rightToLeft = true);
 
 // One picture run, adding the picture to ctx.pics; empty when `img` is not a
 // decodable png or jpeg data address (the picture then takes no number).

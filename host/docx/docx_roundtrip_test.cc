@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -139,7 +141,7 @@ Converted convert(const fs::path& dir, const std::string& name, const Doc& doc) 
     Converted c;
     auto bytes = makeDocx(doc.title, doc.credit, doc.blocks);
     if (!bytes) {
-        c.error = "makeDocx: " + bytes.error().text;
+        c.error = "makeDocx: " + bytes.error().text + " (" + bytes.error().detail + ")";
         return c;
     }
     const fs::path docx = dir / (name + ".docx");
@@ -188,6 +190,10 @@ json layoutModel() {
     blocks.push_back(para("a<b & c>d \"q\" 'x' z"));
     blocks.push_back(para("first line\nsecond line"));
     blocks.push_back(para("bad\xFF\x01 bytes"));
+    // Quiz text in its own direction: an English question, and Hebrew with an
+    // English word and a number inside.
+    blocks.push_back(para("What color is the sky?"));
+    blocks.push_back(para(str(he::team) + " HTML 5"));
     blocks.push_back({{"t", "break"}});
     for (bool head : {true, false}) {
         json rows = json::array();
@@ -334,6 +340,36 @@ TEST_F(DocxRoundTrip, RightToLeftParagraphsHeadingsAndText) {
     EXPECT_EQ(page1.find("headed 0"), std::string::npos) << "the page break moves the table to page 2";
 }
 
+TEST_F(DocxRoundTrip, AnEnglishQuestionReadsLeftToRightAndHebrewWithEnglishInsideRightToLeft) {
+    const Converted& c = pdf("layout");
+    ASSERT_GT(c.pages, 0);
+    const double pageWidth = 11906 / 20.0, margin = 850 / 20.0;
+    // The words of one line of page 1 that holds `first`, left to right on the page.
+    auto line = [&](std::string_view first) {
+        const std::vector<Word> words = c.words(1);
+        std::vector<Word> out;
+        for (const Word& w : words)
+            if (w.text == first) {
+                for (const Word& v : words)
+                    if (std::abs((v.yMin + v.yMax) / 2 - (w.yMin + w.yMax) / 2) < 2) out.push_back(v);
+            }
+        std::ranges::sort(out, [](const Word& a, const Word& b) { return a.xMin < b.xMin; });
+        return out;
+    };
+    const std::vector<Word> english = line("What");
+    std::string read;
+    for (const Word& w : english) read += (read.empty() ? "" : " ") + w.text;
+    EXPECT_EQ(read, "What color is the sky?") << "the question mark ends the line at the right";
+    ASSERT_FALSE(english.empty());
+    EXPECT_NEAR(english.front().xMin, margin, 3.0) << "a left-to-right paragraph starts at the left margin";
+
+    const std::vector<Word> mixed = line("HTML");
+    ASSERT_FALSE(mixed.empty());
+    EXPECT_NEAR(mixed.back().xMax, pageWidth - margin, 3.0) << "Hebrew with English inside stays at the right margin";
+    EXPECT_GT(mixed.front().xMin, pageWidth / 2);
+    EXPECT_NE(c.text(1).find("HTML 5"), std::string::npos);
+}
+
 TEST_F(DocxRoundTrip, HeaderRowRepeatsOnEveryPageOfItsTable) {
     const Converted& c = pdf("layout");
     ASSERT_GT(c.pages, 0);
@@ -348,7 +384,10 @@ TEST_F(DocxRoundTrip, HeaderRowRepeatsOnEveryPageOfItsTable) {
             EXPECT_GT(shaded, 500u) << "page " << p;
         }
         if (t.find("plain ") != std::string::npos) {
-            const bool firstPage = t.find("plain 0\n") != std::string::npos || t.find("plain 0 ") != std::string::npos;
+            // "plain 0", not "plain 05": the cell reads left to right, and the
+            // cell beside it may follow on the line with no blank between.
+            static const std::regex rowZero("plain 0(?![0-9])");
+            const bool firstPage = std::regex_search(t, rowZero);
             ++plainPages;
             EXPECT_EQ(t.find(str(he::answer)) != std::string::npos, firstPage) << "page " << p;
             EXPECT_EQ(shaded > 500u, firstPage) << "page " << p << ": " << shaded;

@@ -215,16 +215,57 @@ TEST(RunXML, LinesBecomeBreaks) {
 
 TEST(ParaXMLKeep, ExactForm) {
     DocxContext ctx;
-    DocRun r = textRun("a");
+    DocRun r = textRun("\u05d0");
     r.b = true;
     EXPECT_EQ(paraXMLKeep(ctx, {r}, "Heading2", "center", 15, 6, true),
               "<w:p><w:pPr><w:pStyle w:val=\"Heading2\"/><w:keepNext/><w:bidi/>"
               "<w:spacing w:before=\"0\" w:after=\"120\"/><w:jc w:val=\"center\"/></w:pPr>"
               "<w:r><w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:cs=\"Arial\"/><w:b/><w:bCs/>"
               "<w:sz w:val=\"30\"/><w:szCs w:val=\"30\"/><w:rtl/></w:rPr>"
-              "<w:t xml:space=\"preserve\">a</w:t></w:r></w:p>");
+              "<w:t xml:space=\"preserve\">\u05d0</w:t></w:r></w:p>");
     EXPECT_EQ(paraXMLKeep(ctx, {}, "", "", 12, 0, false),
               "<w:p><w:pPr><w:bidi/><w:spacing w:before=\"0\" w:after=\"0\"/></w:pPr></w:p>");
+    // Text that begins in a left-to-right script: the document's right-to-left
+    // default turned off, runs without it.
+    EXPECT_EQ(paraXMLKeep(ctx, {textRun("a")}, "", "", 12, 6, false),
+              "<w:p><w:pPr><w:bidi w:val=\"0\"/><w:spacing w:before=\"0\" w:after=\"120\"/></w:pPr>"
+              "<w:r><w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:cs=\"Arial\"/>"
+              "<w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr>"
+              "<w:t xml:space=\"preserve\">a</w:t></w:r></w:p>");
+}
+
+TEST(ParaXMLKeep, DirectionFromTheFirstStrongCharacterOfItsRuns) {
+    const std::string sky = "\u05e9\u05de\u05d9\u05dd";  // Hebrew: sky
+    struct Case {
+        const char* what;
+        std::vector<DocRun> runs;
+        bool leftToRight;
+    };
+    DocRun picture;
+    picture.img = "data:image/png;base64,iVBORw0KGgo=";
+    const std::vector<Case> cases = {
+        {"an English question", {textRun("What color is the " + std::string("sky?"))}, true},
+        {"a Hebrew question", {textRun("\u05de\u05d4 \u05e6\u05d1\u05e2 \u05d4" + sky + "?")}, false},
+        {"Hebrew with an English word inside", {textRun("\u05de\u05d4 \u05d6\u05d4 blue?")}, false},
+        {"Hebrew with a number first", {textRun("7 " + sky)}, false},
+        {"English with a number first", {textRun("7 colors of the rainbow")}, true},
+        {"no letter at all", {textRun("1 + 1 = ?")}, false},
+        {"empty", {}, false},
+        {"English after a run of digits", {textRun("10. "), textRun("Name the planet")}, true},
+        {"Hebrew after a run of signs", {textRun("\u2022 "), textRun(sky + " blue")}, false},
+        {"a picture first counts for nothing", {picture, textRun("Paris")}, true},
+        {"English in an isolate, then Hebrew", {textRun("\u2066Paris\u2069 " + sky)}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocxContext ctx;
+        const XMLNode root = fragment(paraXMLKeep(ctx, c.runs, "", "", 12, 6, false));
+        const XMLNode* bidi = root.children[0].child("w:pPr")->child("w:bidi");
+        ASSERT_NE(bidi, nullptr);
+        EXPECT_EQ(bidi->attrOr("w:val"), c.leftToRight ? "0" : "<none>");
+        EXPECT_EQ(root.all("w:jc").size(), 0u) << "each starts at its own side";
+        for (const XMLNode* rPr : root.all("w:rPr")) EXPECT_EQ(rPr->child("w:rtl") == nullptr, c.leftToRight);
+    }
 }
 
 TEST(ParaXMLKeep, AlignmentOnlyForExactlyCenter) {

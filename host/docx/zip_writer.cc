@@ -49,11 +49,11 @@ ZipWriter::~ZipWriter() = default;
 static_assert(ZipWriter::defaultStrategy == Z_DEFAULT_STRATEGY && ZipWriter::huffmanOnly == Z_HUFFMAN_ONLY);
 static_assert(ZipWriter::defaultLevel == Z_DEFAULT_COMPRESSION && ZipWriter::fastLevel == Z_BEST_SPEED);
 
-Status ZipWriter::add(std::string_view name, std::string_view data, int level, int strategy) {
+SystemStatus ZipWriter::add(std::string_view name, std::string_view data, int level, int strategy) {
     if (broken_) return std::unexpected(error_);
     auto breakWith = [this](std::string text) {
         broken_ = true;
-        error_ = Error{std::move(text)};
+        error_ = SystemError{std::move(text)};
         out_.clear();
         central_.clear();
         return std::unexpected(error_);
@@ -149,12 +149,12 @@ Status ZipWriter::add(std::string_view name, std::string_view data, int level, i
     return {};
 }
 
-Result<std::string> ZipWriter::finish() {
+SystemResult<std::string> ZipWriter::finish() {
     if (broken_) return std::unexpected(error_);
     const std::uint64_t centralAt = out_.size();
     if (centralAt > maxSize || centralAt + central_.size() > maxSize) {
         broken_ = true;
-        error_ = Error{"zip: archive too large"};
+        error_ = SystemError{"zip: archive too large"};
         out_.clear();
         central_.clear();
         return std::unexpected(error_);

@@ -41,12 +41,12 @@ public:
     // Appends one entry holding `data` under `name` (a relative path with "/"
     // between folders). Fails when the archive would pass the limits above or
     // zlib fails; the archive is then unusable and `finish` fails too.
-    Status add(std::string_view name, std::string_view data, int level = defaultLevel,
+    SystemStatus add(std::string_view name, std::string_view data, int level = defaultLevel,
                int strategy = defaultStrategy);
 
     // Writes the central directory and the end record and hands over the
     // archive's bytes. The writer is empty afterwards.
-    Result<std::string> finish();
+    SystemResult<std::string> finish();
 
 private:
     struct StreamEnd {
@@ -61,5 +61,5 @@ private:
     std::string central_;
     std::uint32_t count_ = 0;
     bool broken_ = false;
-    Error error_;
+    SystemError error_;
 };

@@ -98,7 +98,7 @@ TEST(ZipWriter, AFailedAddSpoilsTheArchive) {
         ASSERT_TRUE(zip.add("first.txt", "fine"));
         auto st = zip.add(c.name, "data", c.level, c.strategy);
         ASSERT_FALSE(st);
-        EXPECT_FALSE(st.error().text.empty());
+        EXPECT_FALSE(st.error().detail.empty());
         EXPECT_FALSE(zip.add("after.txt", "data"));
         EXPECT_FALSE(zip.finish());
     }

@@ -29,7 +29,7 @@ constexpr auto cacheLife = std::chrono::minutes(30);
 // The text of the first JSON value at `url`. The exchange as a whole (connect,
 // redirects, body) has 8 seconds; only status 200 counts; the value must end
 // within the first MiB of the body, and whatever follows it is not looked at.
-Result<std::string> getJSON(const std::string& url) {
+SystemResult<std::string> getJSON(const std::string& url) {
     platform::HTTPCall call;
     call.url = url;
     call.headers = {"Cache-Control: no-cache"};
@@ -39,11 +39,11 @@ Result<std::string> getJSON(const std::string& url) {
     call.bodyOnlyFor = 200;
     auto answer = platform::http(call);
     if (!answer) return std::unexpected(answer.error());
-    if (answer->status != 200) return fail("unexpected end of data");
+    if (answer->status != 200) return systemFail("status " + std::to_string(answer->status));
     const std::string& body = answer->body;
     auto value = jsontext::firstValue(body);
-    if (!value) return fail("not JSON");
-    if (static_cast<size_t>(value->data() + value->size() - body.data()) > readLimit) return fail("too long");
+    if (!value) return systemFail("not JSON");
+    if (static_cast<size_t>(value->data() + value->size() - body.data()) > readLimit) return systemFail("too long");
     return std::string(*value);
 }
 
@@ -332,6 +332,6 @@ Answer apiAdseen(std::string_view body) {
     auto lock = lockPrefs();
     Prefs prefs = loadPrefs();
     if (!id.empty() && id.size() < kLongestSeenID) prefs.seen[id] = true;
-    if (auto saved = savePrefs(prefs); !saved) return std::unexpected(saved.error());
+    if (auto saved = savePrefs(prefs); !saved) return fail(std::string(texts::savingFailed), saved.error());
     return std::nullopt;
 }

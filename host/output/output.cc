@@ -61,7 +61,8 @@ Answer apiItemFile(std::string_view body) {
     auto record = decodeRecord(body, {{"name", FieldKind::Text}, {"data", FieldKind::Raw}});
     if (!record) return std::unexpected(record.error());
     std::string path = freePath(outputDir(), outputName(record->text("name")), identity::quizExtension);
-    if (!writeFileDirect(path, record->raw("data").value_or(""))) return fail(std::string(texts::savingFailed));
+    if (auto written = writeFileDirect(path, record->raw("data").value_or("")); !written)
+        return fail(std::string(texts::savingFailed), written.error());
     selectInFolder(path);
     return pathAnswer(path);
 }
@@ -72,7 +73,7 @@ Answer apiExport(std::string_view body) {
     std::string page = fillPage(content::gamePage, record->raw("data"), std::nullopt);
     std::string base = outputName(record->text("name")) + " - " + std::string(identity::gameWord);
     std::string path = freePath(outputDir(), base, ".html");
-    if (!writeFileDirect(path, page)) return fail(std::string(texts::savingFailed));
+    if (auto written = writeFileDirect(path, page); !written) return fail(std::string(texts::savingFailed), written.error());
     selectInFolder(path);
     return pathAnswer(path);
 }
@@ -108,7 +109,8 @@ Answer apiDocx(std::string_view body) {
     fetchStoredPictures(*doc);
     std::string path = freePath(outputDir(), outputName(record->text("name")), ".docx");
     auto bytes = makeDocx(doc->title, doc->credit, doc->blocks);
-    if (!bytes || !writeFileDirect(path, *bytes)) return fail(std::string(texts::wordFailed));
+    if (!bytes) return std::unexpected(bytes.error());
+    if (auto written = writeFileDirect(path, *bytes); !written) return fail(std::string(texts::wordFailed), written.error());
     openFile(path);
     return pathAnswer(path);
 }

@@ -33,7 +33,9 @@ Status printPDF(const std::string& address, const std::string& target) {
         platform::removeFile(temp);
         return fail(std::string(platform::pdfFailedText()));
     }
-    return platform::renameFile(temp, target);
+    if (auto renamed = platform::renameFile(temp, target); !renamed)
+        return fail(std::string(platform::pdfFailedText()), renamed.error());
+    return {};
 }
 
 Answer apiPDF(std::string_view body) {

@@ -1,6 +1,7 @@
 #include "windows.h"
 
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "body.h"
@@ -41,10 +42,14 @@ void openFile(const std::string& path) { platform::openWithDefault(path); }
 void selectInFolder(const std::string& path) { platform::showInFolder(path); }
 
 void openAppLater(std::string address, int width, int height, int delayMs) {
-    std::thread([address = std::move(address), width, height, delayMs] {
-        if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        openApp(address, width, height, true);
-    }).detach();
+    try {
+        std::thread([address, width, height, delayMs] {
+            if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            openApp(address, width, height, true);
+        }).detach();
+    } catch (const std::system_error&) {
+        openApp(address, width, height, true);  // no thread to wait on: the window opens now
+    }
 }
 
 Answer apiLink(std::string_view body) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -82,30 +83,34 @@ struct HTTPCall {
 
 // One HTTP or HTTPS exchange. An error when no answer came; an answer whose
 // body stopped early (limit, broken connection) keeps what arrived.
-Result<HTTPAnswer> http(const HTTPCall& call);
+SystemResult<HTTPAnswer> http(const HTTPCall& call);
 
 // ---- The process ------------------------------------------------------------
+
+// The program's arguments after its own name, as UTF-8 (on Windows read from
+// the system's UTF-16 command line; `argc` and `argv` serve Linux).
+std::vector<std::string> arguments(int argc, char** argv);
 
 // Settings the process needs before it serves: on Linux, a window that goes
 // away in the middle of an answer must not end the process.
 void prepareProcess();
 
 // ---- Files and folders ------------------------------------------------------
-// A failure carries the path and the system's own text.
+// A failure's detail is the path and the system's own text.
 
 // Creates a folder and any missing parents, each rwxr-xr-x.
-Status makeFolders(const std::string& folder);
+SystemStatus makeFolders(const std::string& folder);
 
 // Writes a file that must not exist yet (rw-r--r--) and flushes it to the disk.
-Status writeNewFile(const std::string& path, std::string_view bytes);
+SystemStatus writeNewFile(const std::string& path, std::string_view bytes);
 
 // Writes a file whole (rw-r--r--), replacing what it held; a link in its
 // place is refused, never followed.
-Status writeFile(const std::string& path, std::string_view bytes);
+SystemStatus writeFile(const std::string& path, std::string_view bytes);
 
 // Gives a file another name in the same folder in one step, replacing a file
 // of that name.
-Status renameFile(const std::string& from, const std::string& to);
+SystemStatus renameFile(const std::string& from, const std::string& to);
 
 // Flushes a folder's names to the disk where the system needs that after a
 // rename.
@@ -168,16 +173,20 @@ std::string_view pdfFailedText();
 // A connected or listening socket as the system names it.
 using Socket = std::intptr_t;
 
-// Waits until the socket has something to read (or has ended); -1 waits
-// without limit. False when the time passed or the socket failed.
-bool waitReadable(Socket socket, int timeoutMs);
+// Limits how long each later `receive` on the socket waits (-1: without
+// limit).
+void limitReceive(Socket socket, int timeoutMs);
 
-// Reads what has arrived, at most `size` bytes: their count, 0 at the end of
-// the stream, negative on a failure.
+// Waits for bytes and reads what has arrived, at most `size` bytes: their
+// count, 0 at the end of the stream, negative on a failure or when the wait
+// passed the socket's limit (after which the connection is only to be
+// closed).
 long receive(Socket socket, char* into, std::size_t size);
 
-// Writes all bytes; false on a failure (a closed peer never ends the process).
-bool sendAll(Socket socket, const char* bytes, std::size_t size);
+// Writes the pieces one after another, every byte, in one system call unless
+// the connection takes them in parts; false on a failure (a closed peer never
+// ends the process).
+bool sendAll(Socket socket, std::initializer_list<std::string_view> pieces);
 
 // The address of this end or of the peer; unchanged when the system cannot tell.
 void socketAddress(Socket socket, bool local, std::string& ip, int& port);
@@ -190,13 +199,17 @@ void sendImmediately(Socket socket);
 // allows. The port may be taken while old connections on it wind down, but
 // never while another listener holds it. The socket is not inherited by
 // started programs.
-Result<Socket> listenLoopback(int port);
+SystemResult<Socket> listenLoopback(int port);
 
 // Waits for the next connection on a listener and gives it (not inherited by
 // started programs). Passing troubles (a connection given up before it was
 // taken, no free handles for a moment) are waited out; empty only when the
 // listener failed for good.
 std::optional<Socket> acceptConnection(Socket listener);
+
+// Ends the sending direction: the other end reads the end of the stream after
+// what was sent, and may still send.
+void finishSending(Socket socket);
 
 // Ends a connection in both directions and releases the socket.
 void closeConnection(Socket socket);

@@ -118,15 +118,15 @@ TEST(Files, FailuresCarryThePath) {
     // A file where a folder should be made.
     auto made = platform::makeFolders(dir / (quiz + "/inside"));
     ASSERT_FALSE(made);
-    EXPECT_NE(made.error().text.find(quiz), std::string::npos) << made.error().text;
+    EXPECT_NE(made.error().detail.find(quiz), std::string::npos) << made.error().detail;
     auto wrote = platform::writeNewFile(dir / "missing/x.json", "x");
     ASSERT_FALSE(wrote);
-    EXPECT_NE(wrote.error().text.find("x.json"), std::string::npos) << wrote.error().text;
+    EXPECT_NE(wrote.error().detail.find("x.json"), std::string::npos) << wrote.error().detail;
     // A rename onto a folder fails and leaves both as they were.
     ASSERT_TRUE(platform::makeFolders(dir / "folder.json"));
     auto renamed = platform::renameFile(dir / quiz, dir / "folder.json");
     ASSERT_FALSE(renamed);
-    EXPECT_NE(renamed.error().text.find("folder.json"), std::string::npos) << renamed.error().text;
+    EXPECT_NE(renamed.error().detail.find("folder.json"), std::string::npos) << renamed.error().detail;
     EXPECT_EQ(contentsOf(dir / quiz), "x");
 }
 

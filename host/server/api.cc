@@ -1,5 +1,6 @@
 #include "api.h"
 
+#include <cstdio>
 #include <unordered_map>
 
 #include "activity.h"
@@ -29,12 +30,24 @@ HTTPReply apiReply(const Answer& answer) {
     return r;
 }
 
+void reportDetail(std::string_view path, std::string_view detail) {
+    std::string line = "zelfira: ";
+    line.append(path).append(": ").append(detail);
+    // One line, whatever a path or a system's text holds.
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
+
 namespace {
 
 HTTPReply runAPI(const APIOperation& operation, const HTTPRequest& request) {
     if (!sameSecret(request.header("X-Token"), sessionToken())) return HTTPReply::plainError(403, "forbidden");
     if (request.method() != "POST" && request.method() != "GET") return HTTPReply::plainError(405, "method");
-    return apiReply(operation(APIRequest(request)));
+    Answer answer = operation(APIRequest(request));
+    if (!answer && !answer.error().detail.empty()) reportDetail(request.path(), answer.error().detail);
+    return apiReply(answer);
 }
 
 }  // namespace

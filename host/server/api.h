@@ -40,5 +40,11 @@ struct Route {
 // `other` for every path that no route takes.
 RequestHandler guardedHandler(std::vector<Route> routes, PageOperation other);
 
-// The JSON answer of an operation's outcome.
+// The JSON answer of an operation's outcome: an error's text, never its
+// detail.
 HTTPReply apiReply(const Answer& answer);
+
+// Writes an error's detail to standard error as one line, after the path of
+// the request that met it. The envelope does so for every failed operation
+// that has a detail.
+void reportDetail(std::string_view path, std::string_view detail);

@@ -52,7 +52,7 @@ public:
     HTTPServer& operator=(const HTTPServer&) = delete;
 
     // Takes the port on 127.0.0.1 (0: any free port). Gives the port taken.
-    Result<int> listen(int port);
+    SystemResult<int> listen(int port);
     // Serves connections until the server fails; gives only then.
     void serve(RequestHandler handler);
 

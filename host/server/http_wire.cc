@@ -77,12 +77,14 @@ public:
     explicit Impl(ReadBytes read) : read_(std::move(read)) {}
 
     Head next(bool first) {
+        refusal_ = 400;
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(headerByteLimit));
         // The reader applies the caller's limit, reading on to the end. (Beast 1.74
         // takes boost::none for no limit, then compares with it and refuses every body.)
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         parser_->eager(false);
+        parser_->on_chunk_header(extensionLimit_);
         bodyAsked_ = false;
         broken_ = false;
         cached_.reset();
@@ -100,19 +102,23 @@ public:
         for (;;) {
             if (buffered() > 0) {
                 boost::beast::error_code ec;
-                size_t used = parser_->put(boost::asio::const_buffer(buf_.data() + pos_, buffered()), ec);
-                pos_ += used;
+                auto used = feed(ec);
+                if (!used) return refuse(thrown_ ? 431 : 400);
+                pos_ += *used;
                 if (!ec && parser_->is_header_done()) break;
-                if (ec && ec != http::error::need_more) return Head::Bad;
+                if (ec == http::error::header_limit) return refuse(overLimit(start));
+                if (ec && ec != http::error::need_more) return refuse(400);
             }
-            if (pos_ - start + buffered() > headerByteLimit) return Head::Bad;
+            if (pos_ - start + buffered() > headerByteLimit) return refuse(overLimit(start));
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return Head::Closed;
             if (fill(static_cast<int>(left)) <= 0) return Head::Closed;
         }
-        if (!strictHeadBytes(std::string_view(buf_.data() + start, pos_ - start))) return Head::Bad;
-        return checkFields() ? Head::Ready : Head::Bad;
+        if (!strictHeadBytes(std::string_view(buf_.data() + start, pos_ - start))) return refuse(400);
+        return checkFields();
     }
+
+    int refusal() const { return refusal_; }
 
     const std::string& method() const { return method_; }
     const std::string& path() const { return path_; }
@@ -158,7 +164,12 @@ public:
             boost::beast::error_code ec = http::error::need_more;
             if (buffered() > 0) {
                 ec = {};
-                pos_ += parser_->put(boost::asio::const_buffer(buf_.data() + pos_, buffered()), ec);
+                auto used = feed(ec);
+                if (!used) {  // a trailer field the parser cannot hold, or no memory left
+                    broken_ = true;
+                    return cached_;
+                }
+                pos_ += *used;
             }
             size_t got = scratch.size() - b.size;
             if (got > 0 && !over) {
@@ -190,59 +201,108 @@ public:
     bool spent() const { return broken_ || (!bodyAsked_ && hasBody()); }
 
 private:
-    size_t buffered() const { return buf_.size() - pos_; }
+    size_t buffered() const { return end_ - pos_; }
+
+    Head refuse(int status) {
+        refusal_ = status;
+        return Head::Refused;
+    }
+
+    // Hands the parser what is buffered: the bytes it took. Empty when it
+    // threw instead of reporting an error: Beast's fields refuse a name or
+    // value of 64 KiB or more with std::length_error (`thrown_` set: too
+    // large), and any allocation may fail. Neither may leave the connection's
+    // thread.
+    std::optional<size_t> feed(boost::beast::error_code& ec) {
+        thrown_ = false;
+        try {
+            return parser_->put(boost::asio::const_buffer(buf_.data() + pos_, buffered()), ec);
+        } catch (const std::length_error&) {
+            thrown_ = true;
+        } catch (const std::exception&) {
+        }
+        return std::nullopt;
+    }
+
+    // The status for a header over a limit of size, from the bytes that came
+    // since its start: the fields are too large (431) when the request line
+    // has ended, the target is too long (414) when it runs from the method's
+    // end to the limit, anything else is malformed.
+    int overLimit(size_t start) const {
+        std::string_view head(buf_.data() + start, std::min(end_ - start, headerByteLimit));
+        if (head.find("\r\n") != std::string_view::npos) return 431;
+        size_t methodEnd = head.substr(0, methodByteLimit + 1).find(' ');
+        if (methodEnd == std::string_view::npos) return 400;
+        return head.find(' ', methodEnd + 1) == std::string_view::npos ? 414 : 400;
+    }
 
     // Drops what the parser has taken, so the buffer holds only what is to come.
     void compact() {
         if (pos_ == 0) return;
-        buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(pos_));
+        std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+        end_ -= pos_;
         pos_ = 0;
     }
 
     long fill(int timeoutMs) {
         constexpr size_t chunk = 16384;
-        size_t had = buf_.size();
-        buf_.resize(had + chunk);
-        long n = read_(buf_.data() + had, chunk, timeoutMs);
-        buf_.resize(had + static_cast<size_t>(std::max(n, 0L)));
+        // The room grows when it must and is kept: it is not cleared before each read.
+        if (buf_.size() < end_ + chunk) buf_.resize(end_ + chunk);
+        long n = read_(buf_.data() + end_, chunk, timeoutMs);
+        end_ += static_cast<size_t>(std::max(n, 0L));
         return n;
     }
 
     // The rules beyond the parser's, and the request's method and target.
-    bool checkFields() {
+    Head checkFields() {
         const auto& msg = parser_->get();
         int lengths = 0, codings = 0, hosts = 0;
+        size_t fields = 0;
         for (const auto& field : msg) {
+            if (++fields > headerFieldLimit) return refuse(431);
             std::string_view name(field.name_string().data(), field.name_string().size());
             std::string_view value(field.value().data(), field.value().size());
             if (equalFold(name, "Content-Length")) {
-                if (++lengths > 1 || !allDigits(value)) return false;
+                if (++lengths > 1 || !allDigits(value)) return refuse(400);
             } else if (equalFold(name, "Transfer-Encoding")) {
-                if (++codings > 1 || !equalFold(value, "chunked")) return false;
+                if (++codings > 1 || !equalFold(value, "chunked")) return refuse(400);
             } else if (equalFold(name, "Host")) {
-                if (++hosts > 1) return false;
+                if (++hosts > 1) return refuse(400);
             }
         }
-        if (lengths > 0 && codings > 0) return false;
+        if (lengths > 0 && codings > 0) return refuse(400);
+        if (msg.method_string().size() > methodByteLimit) return refuse(400);
         method_.assign(msg.method_string().data(), msg.method_string().size());
         target_.assign(msg.target().data(), msg.target().size());
         path_ = percentDecode(std::string_view(target_).substr(0, target_.find('?')), false);
-        return true;
+        return Head::Ready;
     }
 
+    // Chunk extensions carry nothing the server reads; a long one breaks the body.
+    struct ExtensionLimit {
+        void operator()(std::uint64_t, boost::beast::string_view extensions, boost::beast::error_code& ec) const {
+            if (extensions.size() > chunkExtensionLimit) ec = http::error::bad_chunk_extension;
+        }
+    };
+
     ReadBytes read_;
-    std::vector<char> buf_;
+    std::vector<char> buf_;  // bytes up to end_ came; the parser has taken those before pos_
+    size_t end_ = 0;
     size_t pos_ = 0;
+    ExtensionLimit extensionLimit_;  // before the parser, which holds it
     std::optional<http::request_parser<http::buffer_body>> parser_;
     std::string method_, path_, target_;
     bool bodyAsked_ = false;
     bool broken_ = false;
+    bool thrown_ = false;
+    int refusal_ = 400;
     std::optional<std::string> cached_;
 };
 
 RequestReader::RequestReader(ReadBytes read) : impl_(std::make_unique<Impl>(std::move(read))) {}
 RequestReader::~RequestReader() = default;
 RequestReader::Head RequestReader::next(bool first) { return impl_->next(first); }
+int RequestReader::refusal() const { return impl_->refusal(); }
 const std::string& RequestReader::method() const { return impl_->method(); }
 const std::string& RequestReader::path() const { return impl_->path(); }
 std::string RequestReader::header(std::string_view name) const { return impl_->header(name); }
@@ -264,6 +324,8 @@ std::string_view reason(int status) {
         case 403: return "Forbidden";
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
+        case 414: return "URI Too Long";
+        case 431: return "Request Header Fields Too Large";
         case 500: return "Internal Server Error";
         default: return "Status";
     }

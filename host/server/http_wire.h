@@ -15,15 +15,20 @@
 
 // Reads at most `size` bytes into `into`, waiting at most `timeoutMs` (-1:
 // without limit). Gives their count, 0 at the end of the stream, negative
-// when the time passed or the connection failed.
+// when the time passed or the connection failed. It must not throw.
 using ReadBytes = std::function<long(char* into, size_t size, int timeoutMs)>;
 
 inline constexpr int headerTimeLimitMs = 10'000;      // the whole header of a request
 inline constexpr size_t headerByteLimit = 1u << 20;  // request line and header fields
+inline constexpr size_t headerFieldLimit = 100;      // header fields of a request
+inline constexpr size_t methodByteLimit = 32;        // the method token
+inline constexpr size_t chunkExtensionLimit = 4096;  // the extensions of one chunk of a body
 
 // The requests of one connection in turn. A header is read within 10 seconds
 // and 1 MiB from the moment its first byte may arrive; a body has no limit of
-// time and is read only when asked for.
+// time and is read only when asked for. No bytes make it throw: whatever the
+// parser cannot take (by its error or its exception) refuses the request or
+// breaks the body.
 class RequestReader {
 public:
     explicit RequestReader(ReadBytes read);
@@ -32,14 +37,18 @@ public:
     RequestReader& operator=(const RequestReader&) = delete;
 
     enum class Head {
-        Ready,   // a request's header is in; its fields may be read
-        Closed,  // the connection ended, or its time ran out: close, answer nothing
-        Bad,     // malformed: answer 400 and close
+        Ready,    // a request's header is in; its fields may be read
+        Closed,   // the connection ended, or its time ran out: close, answer nothing
+        Refused,  // malformed or too large: answer `refusal()` and close
     };
     // Reads the next request's header. The first request of a connection has
     // its 10 seconds from the call; a later one from its first byte, however
     // long the connection idles before it.
     Head next(bool first);
+    // The status that answers a refused header: 414 for a request line over
+    // the byte limit, 431 for header fields over theirs (bytes, a field's
+    // name or value, their number), 400 for the rest.
+    int refusal() const;
 
     // The fields of the request last read. Values are the exact bytes that
     // arrived, without the white space around them.
@@ -53,7 +62,8 @@ public:
 
     // Reads the body to its end, keeping at most `limit` bytes. Empty when it
     // is longer (the rest is read and dropped, so the connection stays usable)
-    // or when the connection failed or sent a malformed body.
+    // or when the connection failed or sent a malformed body (a chunk line or
+    // trailer over 1 MiB and chunk extensions over 4 KiB included).
     std::optional<std::string> body(size_t limit);
     // True when the connection cannot carry another request after this one:
     // a body left unread or broken.

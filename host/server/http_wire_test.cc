@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 
 using namespace std::literals;
 
@@ -127,17 +129,74 @@ TEST(RequestReader, RefusesHeadsOutsideTheRules) {
     for (const auto& bytes : cases) {
         Source src{bytes};
         RequestReader r(src.reader());
-        EXPECT_EQ(r.next(true), RequestReader::Head::Bad) << bytes;
+        EXPECT_EQ(r.next(true), RequestReader::Head::Refused) << bytes;
+        EXPECT_EQ(r.refusal(), 400) << bytes;
     }
     Source fine{"GET / HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\nX: a\tb\r\n\r\n"};
     RequestReader r(fine.reader());
     EXPECT_EQ(r.next(true), RequestReader::Head::Ready);
 }
 
-TEST(RequestReader, HeaderOverItsLimitIsRefusedAndACutOneCloses) {
-    Source big{"GET / HTTP/1.1\r\nX: " + std::string(headerByteLimit, 'a') + "\r\n\r\n"};
-    RequestReader r(big.reader());
-    EXPECT_EQ(r.next(true), RequestReader::Head::Bad);
+TEST(RequestReader, RefusesOversizedPartsWithTheirStatusWhateverPiecesTheyArriveIn) {
+    const std::string mib(1u << 20, 'a');
+    const std::string kb100(100'000, 'a');
+    std::string fields;
+    for (int i = 0; i < 10'000; ++i) fields += "X-" + std::to_string(i) + ": 1\r\n";
+    const std::pair<std::string, int> cases[] = {
+        {"GET / HTTP/1.1\r\nHost: h\r\n" + kb100 + ": 1\r\n\r\n", 431},  // the parser throws for names of 64 KiB
+        {"GET / HTTP/1.1\r\nHost: h\r\n" + std::string(65'534, 'n') + ": 1\r\n\r\n", 431},
+        {"GET / HTTP/1.1\r\nHost: h\r\n" + mib + ": 1\r\n\r\n", 431},
+        {"GET / HTTP/1.1\r\nHost: h\r\nX: " + kb100 + "\r\n\r\n", 431},
+        {"GET / HTTP/1.1\r\nHost: h\r\nX: " + mib + "\r\n\r\n", 431},
+        {"GET / HTTP/1.1\r\nHost: h\r\n" + fields + "\r\n", 431},
+        {"GET /" + mib + " HTTP/1.1\r\nHost: h\r\n\r\n", 414},
+        {"GET /?q=" + mib + " HTTP/1.1\r\nHost: h\r\n\r\n", 414},
+        {"GET / HTTP/1.1" + mib + "\r\nHost: h\r\n\r\n", 400},
+        {mib + " / HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {kb100 + " / HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {std::string(methodByteLimit + 1, 'M') + " / HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+    };
+    for (size_t step : {16384u, 1u << 21}) {
+        for (const auto& [bytes, status] : cases) {
+            Source src{bytes, step};
+            RequestReader r(src.reader());
+            EXPECT_EQ(r.next(true), RequestReader::Head::Refused) << bytes.substr(0, 40) << " in pieces of " << step;
+            EXPECT_EQ(r.refusal(), status) << bytes.substr(0, 40) << " in pieces of " << step;
+        }
+    }
+    // Just inside the limits: read.
+    std::string most;
+    for (size_t i = 1; i < headerFieldLimit; ++i) most += "X-" + std::to_string(i) + ": 1\r\n";
+    for (const std::string& bytes : {"GET / HTTP/1.1\r\nHost: h\r\n" + most + "\r\n",
+                                     std::string(methodByteLimit, 'M') + " /" + std::string(60'000, 't') + " HTTP/1.1\r\nHost: h\r\nX: " +
+                                         std::string(65'000, 'v') + "\r\n\r\n"}) {
+        Source src{bytes};
+        RequestReader r(src.reader());
+        EXPECT_EQ(r.next(true), RequestReader::Head::Ready) << bytes.substr(0, 40);
+    }
+}
+
+TEST(RequestReader, BodiesThatBreakOrOverflowEndTheConnectionAndNothingElse) {
+    const std::string mib(1u << 20, '1');
+    const std::string chunked = "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string cases[] = {
+        chunked + mib + "\r\n",                                   // a chunk-size line of 1 MiB
+        chunked + "1;" + std::string(1u << 20, 'e') + "\r\na\r\n0\r\n\r\n",  // a chunk extension of 1 MiB
+        chunked + "1\r\na\r\n0\r\n" + std::string(100'000, 't') + ": 1\r\n\r\n",  // a trailer name the parser throws for
+        chunked + "1\r\na\r\n0\r\nT: " + std::string(100'000, 'v') + "\r\n\r\n",
+        chunked + "ffffffffffffffffff\r\n",                          // a size past 64 bits
+        "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\nshort",   // ends early
+    };
+    for (const auto& bytes : cases) {
+        Source src{bytes + "GET /next HTTP/1.1\r\nHost: h\r\n\r\n", 16384};
+        RequestReader r(src.reader());
+        ASSERT_EQ(r.next(true), RequestReader::Head::Ready) << bytes.substr(0, 80);
+        EXPECT_EQ(r.body(1000), std::nullopt) << bytes.substr(0, 80);
+        EXPECT_TRUE(r.spent()) << bytes.substr(0, 80);
+    }
+}
+
+TEST(RequestReader, HeaderCutShortCloses) {
     Source cut{"GET / HTTP/1.1\r\nHo"};
     RequestReader c(cut.reader());
     EXPECT_EQ(c.next(true), RequestReader::Head::Closed);

@@ -35,7 +35,7 @@ std::string outputDir() {
     return dir;
 }
 
-Status writeFileSafe(const std::string& path, std::string_view bytes) {
+SystemStatus writeFileSafe(const std::string& path, std::string_view bytes) {
     // Paths are made by joining names with "/": the folder ends at the last one.
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -55,7 +55,7 @@ Status writeFileSafe(const std::string& path, std::string_view bytes) {
     return {};
 }
 
-Status writeFileDirect(const std::string& path, std::string_view bytes) { return platform::writeFile(path, bytes); }
+SystemStatus writeFileDirect(const std::string& path, std::string_view bytes) { return platform::writeFile(path, bytes); }
 
 std::string safeName(std::string_view name, std::string_view fallback) {
     // Steps 1-3: refused runs become one blank; white space is trimmed and

@@ -26,11 +26,11 @@ std::string localDir();
 // The bytes go to a temporary file of this write's own, reach the disk, and
 // are renamed over the file; the folder is flushed after the rename. So the
 // file always holds one whole version, also when writes race or the process
-// dies. The error carries the operating system's text.
-Status writeFileSafe(const std::string& path, std::string_view bytes);
+// dies. The error's detail is the path and the operating system's text.
+SystemStatus writeFileSafe(const std::string& path, std::string_view bytes);
 
 // Writes `bytes` to `path` directly (created, or emptied first): output files.
-Status writeFileDirect(const std::string& path, std::string_view bytes);
+SystemStatus writeFileDirect(const std::string& path, std::string_view bytes);
 
 // A file name without extension made from a title: characters that file
 // systems refuse become blanks, white space is trimmed and collapsed, dots and

@@ -117,14 +117,14 @@ TEST(WriteFileSafe, GivesTheSystemsTextAndKeepsTheOldFileOnFailure) {
     touch(dir / "blocker");
     auto blocked = writeFileSafe(dir / "blocker/x.json", "x");
     ASSERT_FALSE(blocked);
-    EXPECT_NE(blocked.error().text.find("Not a directory"), std::string::npos) << blocked.error().text;
+    EXPECT_NE(blocked.error().detail.find("Not a directory"), std::string::npos) << blocked.error().detail;
 
     // A folder in place of the file: the rename fails, the folder stays, and
     // no temporary file is left behind.
     fs::create_directories(dir / "draft.json/inside");
     auto renamed = writeFileSafe(dir / "draft.json", "new");
     ASSERT_FALSE(renamed);
-    EXPECT_NE(renamed.error().text.find("draft.json"), std::string::npos) << renamed.error().text;
+    EXPECT_NE(renamed.error().detail.find("draft.json"), std::string::npos) << renamed.error().detail;
     EXPECT_TRUE(fs::is_directory(dir / "draft.json/inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 2);
 }

@@ -70,7 +70,26 @@ Result<std::string> decodeID(std::string_view body) {
 
 }  // namespace
 
+ListReaders systemReaders() {
+    ListReaders readers;
+    readers.threads = std::min<size_t>(std::thread::hardware_concurrency(), 4);
+    if (readers.threads > 0) --readers.threads;  // the calling thread reads too
+    readers.start = [](std::function<void()> work) -> std::optional<std::thread> {
+        try {
+            return std::thread(std::move(work));
+        } catch (const std::system_error&) {
+            return std::nullopt;
+        }
+    };
+    return readers;
+}
+
 std::vector<SavedItem> listSaved() {
+    static const ListReaders readers = systemReaders();
+    return listSaved(readers);
+}
+
+std::vector<SavedItem> listSaved(const ListReaders& readers) {
     const std::string folder = savedDir();
     std::vector<std::string> names = platform::listFolder(folder);
     std::erase_if(names, [](const std::string& name) { return !name.ends_with(".json"); });
@@ -91,20 +110,25 @@ std::vector<SavedItem> listSaved() {
     }
 
     // Reading and checking the files is the whole cost: many of them are
-    // shared out among a few threads, each filling slots of its own.
+    // shared out among a few threads, each filling slots of its own. A file
+    // that cannot be read (not even for want of memory) is left out, so no
+    // reader ends by an exception.
     std::vector<std::optional<SavedItem>> read(unread.size());
     auto readEvery = [&](size_t first, size_t step) {
-        for (size_t k = first; k < unread.size(); k += step) read[k] = readItem(folder, names[unread[k]]);
+        for (size_t k = first; k < unread.size(); k += step) {
+            try {
+                read[k] = readItem(folder, names[unread[k]]);
+            } catch (const std::exception&) {
+                read[k].reset();
+            }
+        }
     };
-    size_t helpers = unread.size() < 64 ? 0 : std::min<size_t>(std::thread::hardware_concurrency(), 4);
-    if (helpers > 0) --helpers;  // this thread reads too
+    size_t helpers = unread.size() < 64 ? 0 : readers.threads;
     std::vector<std::thread> threads;
     for (size_t h = 1; h <= helpers; ++h) {
-        try {
-            threads.emplace_back(readEvery, h, helpers + 1);
-        } catch (const std::system_error&) {
-            readEvery(h, helpers + 1);  // no thread to be had: this one reads that share
-        }
+        auto started = readers.start([&readEvery, h, helpers] { readEvery(h, helpers + 1); });
+        if (started) threads.push_back(std::move(*started));
+        else readEvery(h, helpers + 1);  // no thread to be had: this one reads that share
     }
     readEvery(0, helpers + 1);
     for (auto& t : threads) t.join();
@@ -169,7 +193,7 @@ Answer apiState() {
 Answer apiDraft(std::string_view body) {
     auto value = decodeRaw(body);
     if (!value) return std::unexpected(value.error());
-    if (auto written = writeFileSafe(draftPath(), *value); !written) return std::unexpected(written.error());
+    if (auto written = writeFileSafe(draftPath(), *value); !written) return fail(std::string(texts::savingFailed), written.error());
     return std::nullopt;
 }
 
@@ -183,7 +207,7 @@ Answer apiSave(std::string_view body) {
     if (!data) return fail(std::string(texts::invalidData));
     std::string id = record->text("id");
     if (!isID(id)) id = newID();
-    if (!writeFileSafe(libraryFile(id), *data)) return fail(std::string(texts::savingFailed));
+    if (auto written = writeFileSafe(libraryFile(id), *data); !written) return fail(std::string(texts::savingFailed), written.error());
     return jsontext::JSON{{"id", id}};
 }
 

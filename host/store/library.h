@@ -6,8 +6,11 @@
 // under a lock of its own, until the file changes. Safe from any thread.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "answer.h"
@@ -24,6 +27,22 @@ struct SavedItem {
 // Newest first. Only files whose size or modification time changed since the
 // last list are read.
 std::vector<SavedItem> listSaved();
+
+// How a list of 64 files or more shares out its reading: `threads` readers
+// beside the calling thread, each started by `start`, which gives the thread
+// that runs the work, to be waited for, or nothing when none could be started
+// (the work has not run: the calling thread then reads that share itself).
+struct ListReaders {
+    size_t threads = 0;
+    std::function<std::optional<std::thread>(std::function<void()>)> start;
+};
+
+// The program's own: one reader fewer than the cores, at most three, each on
+// a thread of its own.
+ListReaders systemReaders();
+
+// The list read by the given readers (listSaved uses systemReaders()).
+std::vector<SavedItem> listSaved(const ListReaders& readers);
 
 // RFC 3339 in local time with its offset ("Z" at offset zero), seconds with a
 // fraction of up to nine digits without trailing zeros; the zero time

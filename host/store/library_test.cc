@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -11,7 +11,11 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "folders.h"
 
@@ -182,6 +186,89 @@ TEST(ListSaved, ReadsAgainOnlyFilesThatChanged) {
     EXPECT_EQ(titles(), (std::vector<std::string>{"b:TWO"}));
     ASSERT_TRUE(writeFileSafe(a, R"({"title":"back"})"));
     EXPECT_EQ(titles(), (std::vector<std::string>{"a:back", "b:TWO"}));
+
+    if (old) ::setenv("XDG_CONFIG_HOME", old->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(home);
+}
+
+TEST(ListSaved, ALargeLibraryReadByThreadsOrWithoutThemListsEachQuizOnceNewestFirst) {
+    namespace fs = std::filesystem;
+    fs::path home = fs::temp_directory_path() / ("library_threads_" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    std::optional<std::string> old;
+    if (const char* v = std::getenv("XDG_CONFIG_HOME")) old = v;
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+
+    // 200 quizzes whose modification times run in an order of their own: the
+    // i-th file written is (i * 7919) % 200 seconds old.
+    constexpr size_t count = 200;
+    fs::create_directories(savedDir());
+    const auto now = fs::file_time_type::clock::now();
+    std::vector<std::string> newestFirst(count);
+    for (size_t i = 0; i < count; ++i) {
+        char id[21];
+        std::snprintf(id, sizeof id, "%020zx", i * 0x9e3779b1u);
+        fs::path file = savedDir() + "/" + id + ".json";
+        std::ofstream(file, std::ios::binary) << R"({"title":"q)" << i << R"("})";
+        size_t age = (i * 7919) % count;
+        fs::last_write_time(file, now - std::chrono::seconds(age));
+        newestFirst[age] = id;
+    }
+
+    int started = 0, refused = 0;
+    auto real = systemReaders().start;
+    struct Case {
+        const char* name;
+        ListReaders readers;
+    };
+    const Case cases[] = {
+        {"the program's own", systemReaders()},
+        {"three threads", {3, real}},
+        {"no thread can start", {3, [&](std::function<void()>) -> std::optional<std::thread> {
+                                     ++refused;
+                                     return std::nullopt;
+                                 }}},
+        {"the second of three cannot start", {3, [&](std::function<void()> work) -> std::optional<std::thread> {
+                                                  if (++started == 2) return std::nullopt;
+                                                  return std::thread(std::move(work));
+                                              }}},
+        {"none asked for", {0, nullptr}},
+    };
+    // Each case finds every file changed (all an hour older than for the
+    // case before, in the same order), so that it reads them all.
+    auto ageAll = [&](int hours) {
+        for (size_t age = 0; age < newestFirst.size(); ++age) {
+            fs::path file = savedDir() + "/" + newestFirst[age] + ".json";
+            if (fs::exists(file)) fs::last_write_time(file, now - std::chrono::seconds(age) - std::chrono::hours(hours));
+        }
+    };
+    int hours = 0;
+    for (const auto& c : cases) {
+        ageAll(++hours);
+        std::vector<std::string> ids, titles;
+        for (const auto& item : listSaved(c.readers)) {
+            ids.push_back(item.id);
+            titles.push_back(item.title);
+        }
+        EXPECT_EQ(ids, newestFirst) << c.name;
+        std::ranges::sort(titles);
+        EXPECT_EQ(std::ranges::unique(titles).begin(), titles.end()) << c.name << ": each quiz once";
+        EXPECT_EQ(titles.size(), count) << c.name;
+    }
+    EXPECT_EQ(refused, 3) << "each share asked for a thread";
+    EXPECT_EQ(started, 3);
+
+    // Below 64 files no thread is asked for.
+    for (size_t i = 63; i < count; ++i) fs::remove(savedDir() + "/" + newestFirst[i] + ".json");
+    ageAll(++hours);
+    int asked = 0;
+    auto few = listSaved({3, [&](std::function<void()>) -> std::optional<std::thread> {
+                              ++asked;
+                              return std::nullopt;
+                          }});
+    EXPECT_EQ(few.size(), 63u);
+    EXPECT_EQ(asked, 0);
 
     if (old) ::setenv("XDG_CONFIG_HOME", old->c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");

@@ -4,6 +4,7 @@
 #include "folders.h"
 #include "json_text.h"
 #include "platform.h"
+#include "texts.h"
 
 namespace {
 
@@ -71,12 +72,12 @@ jsontext::JSON prefsJSON(const Prefs& prefs) {
     return out;
 }
 
-Status savePrefs(const Prefs& prefs) { return writeFileSafe(prefsPath(), prefsText(prefs)); }
+SystemStatus savePrefs(const Prefs& prefs) { return writeFileSafe(prefsPath(), prefsText(prefs)); }
 
 Answer apiAccept() {
     auto lock = lockPrefs();
     Prefs prefs = loadPrefs();
     prefs.accepted = true;
-    if (auto saved = savePrefs(prefs); !saved) return std::unexpected(saved.error());
+    if (auto saved = savePrefs(prefs); !saved) return fail(std::string(texts::savingFailed), saved.error());
     return std::nullopt;
 }

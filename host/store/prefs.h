@@ -22,7 +22,7 @@ std::unique_lock<std::mutex> lockPrefs();
 // the lock.
 Prefs loadPrefs();
 // Writes the whole record. Caller holds the lock.
-Status savePrefs(const Prefs& prefs);
+SystemStatus savePrefs(const Prefs& prefs);
 
 // The file's text: indented by one blank a level, `accepted` first, `seen`
 // (sorted) only when it has entries, no line feed at the end.

@@ -29,8 +29,9 @@ export function readDraft(app) {
 // Opens the editor and waits until the start-up state has filled the form.
 // Page errors and console errors are collected in page.errors. With `clock`, the page's timers run on
 // Playwright's clock (natural time unless advanced). With `draft`, the page
-// finds that draft in its start-up state, whatever draft.json holds.
-export async function openEditor(browser, app, { width = 1400, height = 900, clock = false, draft, news } = {}) {
+// finds that draft in its start-up state, whatever draft.json holds. `path`
+// is the page's address on the program (a window opened on a file names its job).
+export async function openEditor(browser, app, { width = 1400, height = 900, clock = false, draft, news, path = '/' } = {}) {
   // Without motion the page settles at once for the clicks of a test.
   const page = await browser.newPage({ viewport: { width, height }, reducedMotion: 'reduce' });
   page.errors = [];
@@ -60,7 +61,7 @@ export async function openEditor(browser, app, { width = 1400, height = 900, clo
   // The site channel's answer, in place before the page's first check asks for it.
   if (news) await page.route('**/api/news', (r) => r.fulfill({ json: news }));
   if (clock) await page.clock.install();
-  await page.goto(app.url('/'));
+  await page.goto(app.url(path));
   await page.waitForSelector('#tabs .tab');
   return page;
 }

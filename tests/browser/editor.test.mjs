@@ -32,6 +32,8 @@ function editing(data, options = {}) {
 const cardValues = (page) => page.evaluate(() => [...document.querySelectorAll('.qcard textarea')].map((t) => t.value));
 const tabTexts = (page) => page.evaluate(() => [...document.querySelectorAll('#tabs [role=tab]')].map((t) => t.textContent));
 const selectedTab = (page) => page.evaluate(() => document.querySelector('#tabs [aria-selected=true]').dataset.cat);
+// A name inside a sentence is set apart, so that its own direction keeps to itself.
+const iso = (s) => '\u2068' + s + '\u2069';
 const disabled = (page, selectors) => page.evaluate((s) => s.map((x) => { const e = document.querySelector(x); return e ? e.disabled : 'absent'; }), selectors);
 
 describe('the editor form', () => {
@@ -42,7 +44,7 @@ describe('the editor form', () => {
     assert.deepEqual(await list('step'), ['5', 'קפיצות של 5']);
     assert.equal(await page.textContent('#modeHint'), 'השאלות מופיעות לפי הסדר, קטגוריה אחרי קטגוריה.');
     assert.ok(await page.isDisabled('#double'));
-    assert.equal(await page.textContent('#prev .lines'), '➜ ראשונה · 3 שאלות');
+    assert.equal(await page.textContent('#prev .lines'), '➜ ' + iso('ראשונה') + ' · 3 שאלות');
     assert.equal(await page.getAttribute('#pts1', 'placeholder'), '10');
 
     await page.fill('#title', 'החידון <שלי>');
@@ -76,8 +78,8 @@ describe('the editor form', () => {
       return [f.dataset.tname, f.value, f.selectionStart, f.selectionEnd];
     }), ['2', 'קבוצה 3', 0, 7], 'the new name is selected for typing over');
     await page.keyboard.type('הכוכבים');
-    assert.equal(await page.getAttribute('[data-tdel="2"]', 'aria-label'), 'מחיקת הכוכבים');
-    assert.equal(await page.getAttribute('[data-tcolor="2"]', 'aria-label'), 'הצבע של הכוכבים');
+    assert.equal(await page.getAttribute('[data-tdel="2"]', 'aria-label'), 'מחיקת ' + iso('הכוכבים'));
+    assert.equal(await page.getAttribute('[data-tcolor="2"]', 'aria-label'), 'הצבע של ' + iso('הכוכבים'));
     await page.locator('[data-tcolor="0"]').fill('#123456');
     let { data } = await draftPost(page);
     assert.deepEqual(data.teams, [{ name: 'א', color: '#123456' }, { name: 'ב', color: '#2bb673' }, { name: 'הכוכבים', color: '#2f7fe8' }]);
@@ -155,7 +157,7 @@ describe('the editor form', () => {
   it('limits: six categories, ten questions, one category; the move buttons at the ends', async () => {
     const six = quiz({ cats: [category('א', 10), ...['ב', 'ג', 'ד', 'ה', 'ו'].map((n) => category(n, 1))] });
     const page = await editing(six);
-    assert.equal(await page.locator('#addCat').count(), 0);
+    assert.equal(await page.locator('#addCat:visible').count(), 0, 'no button adds a seventh category');
     assert.deepEqual(await disabled(page, ['#addQ', '[data-cmove="1"]', '[data-cmove="-1"]', '#delCat', '#q0 [data-qmove="-1"]', '#q9 [data-qmove="1"]', '#q5 [data-qmove="1"]']),
       [true, true, false, false, true, true, false]);
     await page.click('#q4 [data-qcopy]');
@@ -210,7 +212,7 @@ describe('tools and undo', () => {
     await page.click('#tab3');
     await page.click('#delCat');
     assert.equal(await page.textContent('#askTitle'), 'למחוק את הקטגוריה?');
-    assert.equal(await page.textContent('#askText'), '"ד" וכל 1 השאלות שבה יימחקו.');
+    assert.equal(await page.textContent('#askText'), '"' + iso('ד') + '" וכל 1 השאלות שבה יימחקו.');
     assert.equal(await page.textContent('#askYes'), '🗑 מחיקה');
     await page.click('#askYes');
     assert.equal(await toastText(page), 'הקטגוריה נמחקה.');
@@ -303,7 +305,7 @@ describe('preview and status', () => {
       { name: 'גדולה', qs: blank(10) }, { name: 'עוד', qs: blank(10) }, { name: 'ועוד', qs: blank(10) }] }));
     const lines = await page.evaluate(() => [...document.querySelectorAll('#status .plist button')].map((b) => b.textContent));
     assert.equal(lines.length, 30);
-    assert.deepEqual(lines.slice(0, 3), ['לחידון אין שם.', '"חג", שאלה 1: חסרה השאלה.', '"חגים", שאלה 1: חסרה השאלה.']);
+    assert.deepEqual(lines.slice(0, 3), ['לחידון אין שם.', '"' + iso('חג') + '", שאלה 1: חסרה השאלה.', '"' + iso('חגים') + '", שאלה 1: חסרה השאלה.']);
     assert.match(await page.textContent('#status > b'), /^5 קטגוריות · 33 שאלות · 2 קבוצות$/);
     await page.click('#status .plist button >> nth=2');
     assert.equal(await selectedTab(page), '1', 'the line of "חגים" is not taken for "חג"');
@@ -329,7 +331,7 @@ describe('preview and status', () => {
     assert.equal(await page.inputValue('#catName'), evil);
     assert.equal(await page.inputValue('#q0 textarea'), evil);
     assert.equal(await page.inputValue('[data-i="1"][data-f=opt][data-k="0"]'), evil);
-    assert.equal(await page.getAttribute('[data-tdel="0"]', 'aria-label'), 'מחיקת ' + evil);
+    assert.equal(await page.getAttribute('[data-tdel="0"]', 'aria-label'), 'מחיקת ' + iso(evil));
     assert.deepEqual(page.errors, []);
     await page.close();
   });
@@ -345,6 +347,11 @@ describe('keyboard', () => {
     assert.deepEqual([await selectedTab(page), await page.evaluate(() => document.activeElement.id)], ['1', 'tab1']);
     const ring = await page.evaluate(() => { const s = getComputedStyle(document.activeElement); return [s.outlineStyle, s.outlineWidth, s.outlineColor]; });
     assert.deepEqual(ring, ['solid', '3px', 'rgb(240, 192, 79)']);
+    // The arrows go from tab to tab as they point (the next category is to the left), round from the last to the first.
+    for (const [key, tab] of [['ArrowLeft', '0'], ['ArrowRight', '1'], ['ArrowRight', '0'], ['End', '1'], ['Home', '0'], ['ArrowLeft', '1']]) {
+      await page.keyboard.press(key);
+      assert.deepEqual([await selectedTab(page), await page.evaluate(() => document.activeElement.id)], [tab, 'tab' + tab], key);
+    }
     await page.focus('#q0 [data-qcopy]');
     await page.keyboard.press('Space');
     assert.equal(await page.locator('.qcard').count(), 2);

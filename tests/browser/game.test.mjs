@@ -265,11 +265,14 @@ describe('the game window', () => {
     const page = await game(quiz);
     await page.click('[data-act=new]');
     await page.click('[data-tile="0-0"]');
-    const options = () => page.$$eval('.opt', (os) => os.map((o) => [o.textContent, o.className]));
+    const options = () => page.$$eval('.opt', (os) => os.map((o) => [o.querySelector('.letter').textContent + o.querySelector('.opt-t').textContent, o.className]));
     assert.deepEqual(await options(), [['אone', 'opt'], ['גthree', 'opt'], ['דfour', 'opt']]);
     await page.keyboard.press('Enter');
     assert.deepEqual(await options(), [['אone', 'opt dim'], ['גthree', 'opt right'], ['דfour', 'opt dim']]);
     assert.equal(await page.textContent('#answer'), 'because');
+    // Not by colour alone: the correct option carries a check mark, and says so to a screen reader.
+    assert.deepEqual(await page.$$eval('.opt', (os) => os.map((o) => [o.querySelector('.tick')?.textContent ?? '', o.querySelector('.sr')?.textContent ?? ''])),
+      [['', ''], ['✓', 'התשובה הנכונה'], ['', '']]);
     await page.close();
   });
 
@@ -323,11 +326,16 @@ describe('the game window', () => {
         heading: document.querySelector('.end-h').textContent,
         final: document.querySelector('.final').textContent,
         podium: [...document.querySelectorAll('.step')].map((s) => s.querySelector('.nm').textContent + ':' + s.querySelector('.block').textContent),
-        heights: [...document.querySelectorAll('.block')].map((b) => b.style.height),
+        heights: [...document.querySelectorAll('.block')].map((b) => b.style.getPropertyValue('--h')),
+        // Drawn to scale, whatever the scale the screen gives the podium.
+        scaled: (() => {
+          const r = [...document.querySelectorAll('.block')].map((b) => b.offsetHeight / Number(b.style.getPropertyValue('--h')));
+          return Math.max(...r) - Math.min(...r) < 0.02;
+        })(),
         rest: document.querySelector('.rest')?.textContent ?? '',
       }));
-      assert.deepEqual(end, { heading, final: 'well done', podium, rest,
-        heights: podium.map((p) => ({ 1: '220px', 2: '150px', 3: '110px' })[p.split(':')[1]]) }, String(scores));
+      assert.deepEqual(end, { heading, final: 'well done', podium, rest, scaled: true,
+        heights: podium.map((p) => ({ 1: '220', 2: '150', 3: '110' })[p.split(':')[1]]) }, String(scores));
       assert.equal((await seen(page)).boardBtn, true);
       await page.close();
     }
@@ -724,5 +732,133 @@ describe('the game window', () => {
       assert.deepEqual(page.errors, []);
       await context.close();
     }
+  });
+  it('shows each quiz text in its own direction: an English question left to right, Hebrew with English words right to left', async () => {
+    const quiz = makeQuiz({ cats: 2, qs: 1, teams: ['Tigers', 'האריות'], seconds: 0, negative: true, title: 'Science Quiz' });
+    quiz.cats[0].name = 'Science';
+    quiz.cats[1].name = 'מדעים ב-English';
+    Object.assign(quiz.cats[0].qs[0], { q: 'What color is the sky?', type: 'choice', opts: ['Blue!', 'ירוק (green)', 'Red', '42'], correct: 0, note: 'Rayleigh scattering.' });
+    Object.assign(quiz.cats[1].qs[0], { q: 'מה הנוסחה של water?', a: 'התשובה היא H2O' });
+    const page = await game(quiz, { saved: state({ scores: [500, 100], used: { '1-0': { w: 0 } } }) });
+    const dirs = (sels) => page.evaluate((list) => list.map((sel) => {
+      const el = document.querySelector(sel);
+      return el ? getComputedStyle(el).direction : 'missing: ' + sel;
+    }), sels);
+    assert.deepEqual(await dirs(['.intro-title', '.chip span', '.ttl-text']), ['ltr', 'ltr', 'ltr']);
+    await page.click('[data-act=resume]');
+    assert.deepEqual(await dirs(['.head span', '.head:nth-of-type(2) span', '.turn', '.badge', '#scorebar .nm', '#scorebar .sbox:nth-child(2) .nm']),
+      ['ltr', 'rtl', 'rtl', 'ltr', 'ltr', 'rtl']);
+    await page.click('[data-tile="0-0"]');
+    assert.deepEqual(await dirs(['.q-text', '.q-cat', '.opt:nth-child(1) .opt-t', '.opt:nth-child(2) .opt-t', '[data-win="0"] .nm', '[data-lose="0"] bdi']),
+      ['ltr', 'ltr', 'ltr', 'rtl', 'ltr', 'ltr']);
+    // Read as written: the question mark stands at the right end of the English line, after "sky".
+    const ends = await page.evaluate(() => {
+      const t = document.querySelector('.q-text').firstChild;
+      const at = (i) => { const r = document.createRange(); r.setStart(t, i); r.setEnd(t, i + 1); return r.getBoundingClientRect().left; };
+      return { first: at(0), mark: at(t.data.length - 1) };
+    });
+    assert.ok(ends.mark > ends.first, JSON.stringify(ends));
+    await page.keyboard.press('Space');
+    assert.deepEqual(await dirs(['.note']), ['ltr']);
+    await page.keyboard.press('Escape');
+    await page.click('[data-tile="1-0"]');
+    await page.click('#sureYes');
+    assert.deepEqual(await dirs(['.q-text']), ['rtl']);
+    await page.keyboard.press('Space');
+    assert.deepEqual(await dirs(['.ans']), ['rtl']);
+    // A name inside a sentence of the page keeps its own direction there.
+    await page.keyboard.press('1');
+    await page.clock.runFor(1000);
+    await page.click('#endBtn');
+    await page.click('#sureYes');
+    assert.deepEqual(await dirs(['.end-h', '.end-h bdi', '.step.p1 .nm']), ['rtl', 'ltr', 'ltr']);
+    assert.equal(await page.textContent('.end-h'), '🏆 Tigers ניצחו!');
+    await page.close();
+  });
+
+  it('plays from the keyboard: Enter starts, the arrows move on the board as it stands, and the focus comes back to the tile', async () => {
+    const page = await game(makeQuiz({ cats: 3, qs: [3, 2, 3], teams: 2, seconds: 0 }));
+    const focused = () => page.evaluate(() => {
+      const el = document.activeElement;
+      return el.dataset.tile ?? el.dataset.act ?? el.id ?? el.tagName;
+    });
+    assert.equal(await focused(), 'new', 'the start button has the focus');
+    await page.evaluate(() => document.activeElement.blur());
+    await page.keyboard.press('Enter');
+    assert.equal((await seen(page)).screen, 'board-screen', 'Enter starts');
+    assert.equal(await focused(), '0-0');
+    assert.deepEqual(await page.$$eval('[data-tile]', (ts) => ts.filter((t) => t.tabIndex === 0).map((t) => t.dataset.tile)), ['0-0'], 'one tile in the tab order');
+    // The first category stands at the right: the left arrow goes to the second.
+    const moves = [['ArrowLeft', '1-0'], ['ArrowDown', '1-1'], ['ArrowDown', '1-1'], ['ArrowLeft', '2-1'], ['ArrowDown', '2-2'],
+      ['ArrowRight', '1-1'], ['ArrowRight', '0-1'], ['ArrowRight', '0-1'], ['End', '2-1'], ['Home', '0-1'], ['ArrowUp', '0-0']];
+    for (const [key, tile] of moves) {
+      await page.keyboard.press(key);
+      assert.equal(await focused(), tile, key);
+    }
+    const ring = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+    assert.equal(ring, 'solid', 'a visible focus');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    assert.deepEqual([(await seen(page)).question, await focused()], ['q 1-1', 'reveal']);
+    await page.keyboard.press('Space');
+    await page.keyboard.press('2');
+    await page.clock.runFor(1000);
+    assert.deepEqual([(await seen(page)).screen, await focused()], ['board-screen', '1-1'], 'back on the tile it was, not on the turn button');
+    // Escape from a question, too; and a held Enter opens one question, not the next screens as well.
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Escape');
+    assert.equal(await focused(), '0-1');
+    await page.keyboard.down('Enter');
+    for (let i = 0; i < 5; i++) await page.keyboard.down('Enter'); // the repeats of a held key
+    await page.keyboard.up('Enter');
+    const s = await seen(page);
+    assert.deepEqual([s.screen, s.question, await page.evaluate(() => document.getElementById('answer').hidden)], ['q-screen', 'q 0-1', true]);
+    await page.close();
+  });
+
+  it('tells a screen reader the last seconds, the time-out and new scores, without a word each second; hides a pause that can do nothing', async () => {
+    const page = await game(makeQuiz({ seconds: 12, negative: true }));
+    await page.evaluate(() => {
+      window.__said = [];
+      new MutationObserver(() => {
+        const t = document.getElementById('say').textContent;
+        if (t) window.__said.push(t);
+      }).observe(document.getElementById('say'), { childList: true, characterData: true, subtree: true });
+    });
+    assert.equal(await page.getAttribute('#say', 'aria-live'), 'polite');
+    assert.equal(await page.getAttribute('#screen', 'aria-live'), null, 'a redrawn board is not read out whole');
+    await page.click('[data-act=new]');
+    await page.click('[data-tile="0-1"]');
+    for (let i = 0; i < 12; i++) await page.clock.runFor(1000);
+    assert.deepEqual(await page.evaluate(() => window.__said), ['נשארו 10 שניות', 'נשארו 5 שניות', 'נגמר הזמן']);
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('pauseBtn').hidden, document.getElementById('revealBtn').hidden]), [true, false]);
+    await page.click('[data-lose="1"]');
+    await page.keyboard.press('1');
+    await page.click('[data-plus="1"]');
+    assert.deepEqual((await page.evaluate(() => window.__said)).slice(3), ['team 2: -200 נקודות', 'team 1: 200 נקודות', 'team 2: -100 נקודות']);
+    await page.close();
+  });
+
+  it('keeps still for who asks for less motion: no confetti, no zooming splash', async () => {
+    const quiz = makeQuiz({ cats: 2, qs: 2, seconds: 0, double: true });
+    const page = await game(quiz, { saved: state({ scores: [0, 0], used: { '0-0': { w: 0 } }, doubles: { '1-1': true } }) });
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    await page.click('[data-act=resume]');
+    await page.click('[data-tile="1-1"]');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('.splash-text')).animationName), 'none');
+    await page.clock.runFor(1700);
+    await page.click('#endBtn');
+    await page.click('#sureYes');
+    await page.clock.runFor(300);
+    assert.equal(await page.evaluate(() => document.getElementById('confetti').hidden), true);
+    await page.emulateMedia({ reducedMotion: 'no-preference' });
+    await page.click('[data-act=board]');
+    await page.click('#endBtn');
+    await page.click('#sureYes');
+    await page.clock.runFor(300);
+    assert.equal(await page.evaluate(() => document.getElementById('confetti').hidden), false, 'and confetti for the others');
+    await page.close();
   });
 });

@@ -2,14 +2,17 @@
 // out the job's kit, prints itself only when its address asks for it, closes
 // after printing, keeps the process alive, and its paper layout holds the
 // sizes and colours of the design. The page's clock is a fake one, so the
-// delays are exact.
+// delays are exact. The fullest quiz keeps every text inside its box (cards
+// and diplomas fitted to their text), and an English quiz's texts run in
+// their own direction.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { startApp } from '../process/harness.mjs';
 import { loadCore } from '../core/load-core.mjs';
-import { holidayQuiz } from '../core/kit-quizzes.mjs';
+import { holidayQuiz, fullQuiz, englishQuiz, capitalsQuiz } from '../core/kit-quizzes.mjs';
+import { axeViolations } from './axe.mjs';
 
 const Core = loadCore();
 const QUIET = ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-gpu'];
@@ -36,6 +39,15 @@ describe('kit page', () => {
     await browser?.close();
     await app?.stop();
   });
+
+  // A print job of its own: the address of its kit page, without printing.
+  async function jobPath(quiz, parts) {
+    const before = app.calls('browser').length;
+    const r = await app.api('/api/print', { data: quiz, parts });
+    assert.equal(r.status, 200, r.text);
+    const call = await app.waitFor(() => app.calls('browser').slice(before).flat().find((a) => a.includes('/kit?')));
+    return call.slice(call.indexOf('/kit?')).replace('auto=1&', '');
+  }
 
   // Opens the page on a paused fake clock, with print and close recorded instead of done.
   async function open(path) {
@@ -153,6 +165,102 @@ describe('kit page', () => {
     assert.deepEqual([shown.band, shown.bandTitle, shown.pill, shown.dip, shown.dipBorder, shown.teamName, shown.total],
       [rgb(t.b), rgb(t.a), rgb(t.a), rgb(t.paper), rgb(t.a), rgb(t.c), rgb(t.paper)]);
     assert.equal(shown.adjust, 'exact');
+    await page.close();
+  });
+
+  // The fullest quiz, and the same in wide capitals, whose multiple-choice cards
+  // cannot hold their text even at the 7 pt floor: they go below it rather than lose any.
+  for (const [name, make, floor] of [['fullest', fullQuiz, 7], ['capitals', capitalsQuiz, 3.5]]) {
+    it(`the ${name} quiz: every card, guide row, answer sheet box and diploma keeps its text inside its box`, async () => {
+      const quiz = Core.clean(make(Core));
+      const { page, errors } = await open(await jobPath(quiz, []));
+      const shown = await page.evaluate(() => {
+        const inside = (box) => {
+          const r = box.getBoundingClientRect();
+          const s = getComputedStyle(box);
+          const px = (v) => parseFloat(v) || 0;
+          const inner = { top: r.top + px(s.borderTopWidth) + px(s.paddingTop), bottom: r.bottom - px(s.borderBottomWidth) - px(s.paddingBottom),
+            left: r.left + px(s.borderLeftWidth) + px(s.paddingLeft), right: r.right - px(s.borderRightWidth) - px(s.paddingRight) };
+          // Every line of text in the box, by the boxes of its text.
+          const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+          for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+            const range = document.createRange();
+            range.selectNodeContents(n);
+            for (const t of range.getClientRects()) {
+              if (t.width === 0) continue;
+              if (t.top < inner.top - 0.5 || t.bottom > inner.bottom + 0.5 || t.left < inner.left - 0.5 || t.right > inner.right + 0.5) return false;
+            }
+          }
+          return true;
+        };
+        const pt = (el) => parseFloat(getComputedStyle(el).fontSize) * 0.75;
+        const cards = [...document.querySelectorAll('.card')];
+        const sheets = [...document.querySelectorAll('body > .cards')];
+        return {
+          cardsOut: cards.map((c, i) => (inside(c) ? null : i)).filter((i) => i !== null),
+          smallest: Math.min(...cards.flatMap((c) => [...c.children].map(pt))),
+          rowsOfSheets: sheets.map((s) => Math.round(s.getBoundingClientRect().height / (96 / 25.4))),
+          order: cards.map((c) => c.querySelector('.cq').textContent.slice(0, 16)),
+          cellsOut: [...document.querySelectorAll('.qt td')].filter((c) => !inside(c)).length,
+          boxesOut: [...document.querySelectorAll('.grid > .box')].filter((b) => !inside(b)).length,
+          teamsOut: [...document.querySelectorAll('.st td')].filter((c) => !inside(c)).length,
+          diplomasOut: [...document.querySelectorAll('.dip')].filter((d) => !inside(d)).length,
+          diplomas: document.querySelectorAll('.dip').length,
+        };
+      });
+      assert.deepEqual(shown.cardsOut, [], 'cards whose text runs out of them');
+      assert.ok(shown.smallest >= floor - 0.01, `a card's text at ${shown.smallest} pt`);
+      assert.ok(shown.rowsOfSheets.every((mm) => mm <= 256), `sheets of ${shown.rowsOfSheets} mm`);
+      const questions = quiz.cats.flatMap((c) => c.qs.map((x) => x.q.slice(0, 16)));
+      assert.deepEqual(shown.order, questions, 'the cards keep the order of the questions');
+      assert.deepEqual([shown.cellsOut, shown.boxesOut, shown.teamsOut, shown.diplomasOut, shown.diplomas], [0, 0, 0, 0, 8]);
+      if (name === 'fullest') {
+        await page.clock.resume();
+        assert.deepEqual(await axeViolations(page), []);
+      }
+      mkdirSync('build/screens', { recursive: true });
+      for (const [what, selector] of [['guide', 'body > .sec'], ['sheet', '.grid'], ['cards', 'body > .cards'], ['scores', '.st'], ['diploma', '.dip']]) {
+        await page.locator(selector).first().screenshot({ path: `build/screens/kit-${name}-${what}.png` });
+      }
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  it('an English quiz: its texts run left to right in a right-to-left kit, Hebrew ones with English inside stay right to left', async () => {
+    const quiz = Core.clean(englishQuiz());
+    const { page, errors } = await open(await jobPath(quiz, []));
+    const shown = await page.evaluate(() => {
+      const dir = (el) => getComputedStyle(el).direction;
+      // Whether the characters of the element's text run from left to right in their order.
+      const leftToRight = (el) => {
+        const t = el.firstChild;
+        const boxes = [...t.data].map((_, i) => { const r = document.createRange(); r.setStart(t, i); r.setEnd(t, i + 1); return r.getBoundingClientRect(); });
+        return boxes.every((b, i) => i === 0 || b.left >= boxes[i - 1].left - 0.5);
+      };
+      const questions = [...document.querySelectorAll('.qt td.tx')];
+      return {
+        page: dir(document.body),
+        title: [dir(document.querySelector('.head h1 span')), leftToRight(document.querySelector('.head h1 span'))],
+        question: [dir(questions[0].firstElementChild), leftToRight(questions[0].firstElementChild), getComputedStyle(questions[0].firstElementChild).textAlign],
+        hebrewWithEnglish: dir(questions[3]),
+        card: [dir(document.querySelector('.cq')), leftToRight(document.querySelector('.cq'))],
+        option: leftToRight(document.querySelector('.co span[dir=ltr]')),
+        team: [dir(document.querySelector('.team span[dir]')), leftToRight(document.querySelector('.team span[dir]'))],
+        diploma: leftToRight(document.querySelector('.dip .dl span[dir]')),
+        closing: dir(document.querySelector('.dm')),
+      };
+    });
+    assert.deepEqual(shown, { page: 'rtl', title: ['ltr', true], question: ['ltr', true, 'start'], hebrewWithEnglish: 'rtl', card: ['ltr', true],
+      option: true, team: ['ltr', true], diploma: true, closing: 'ltr' });
+    // Every part of the kit, read by a screen reader or seen on the screen: no WCAG 2.1 A or AA violation
+    // (axe-core waits on timers: the clock runs from here).
+    await page.clock.resume();
+    assert.deepEqual(await axeViolations(page), []);
+    for (const [what, selector] of [['guide', 'body > .sec'], ['sheet', 'body > .sec >> nth=1'], ['cards', 'body > .cards'], ['diploma', '.dip']]) {
+      await page.locator(selector).first().screenshot({ path: `build/screens/kit-english-${what}.png` });
+    }
+    assert.deepEqual(errors, []);
     await page.close();
   });
 });

@@ -27,6 +27,8 @@ after(async () => { await browser?.close(); });
 // A page left open by a failed test would go on posting its draft.
 afterEach(async () => { for (const c of browser.contexts()) await c.close(); });
 
+// A name inside a sentence is set apart, so that its own direction keeps to itself.
+const iso = (s) => '\u2068' + s + '\u2069';
 const tabTexts = (page) => page.evaluate(() => [...document.querySelectorAll('#tabs [role=tab]')].map((t) => t.textContent));
 const shown = (page, id) => page.evaluate((i) => !document.getElementById(i).hidden, id);
 
@@ -275,8 +277,8 @@ describe('my quizzes and quiz files', () => {
     const today = new Date().toLocaleDateString('he-IL');
     assert.match(today, /^\d{1,2}\.\d{1,2}\.\d{4}$/);
     assert.deepEqual(rows.slice(0, 2), [
-      ['שני <i>x</i>', '1 קטגוריות · 4 שאלות · 2 קבוצות · ' + today, 'פתיחה', 'מחיקת שני <i>x</i>'],
-      ['חידון בלי שם', 'תקציר <b> · ' + today, 'פתיחה', 'מחיקת חידון בלי שם'],
+      ['שני <i>x</i>', '1 קטגוריות · 4 שאלות · 2 קבוצות · ' + today, 'פתיחה', 'מחיקת ' + iso('שני <i>x</i>')],
+      ['חידון בלי שם', 'תקציר <b> · ' + today, 'פתיחה', 'מחיקת ' + iso('חידון בלי שם')],
     ]);
     await page.click(`[data-open="${'c'.repeat(20)}"]`);
     assert.equal(await toastText(page), 'החידון נפתח.');
@@ -286,18 +288,20 @@ describe('my quizzes and quiz files', () => {
     // Deleting the quiz being edited keeps it in the editor; the next save makes a new entry.
     await page.click('#itemsBtn');
     await page.click(`[data-del="${'c'.repeat(20)}"]`);
-    assert.equal(await page.textContent('#askText'), '"שני <i>x</i>" יימחק מ"החידונים שלי".');
+    assert.equal(await page.textContent('#askText'), '"' + iso('שני <i>x</i>') + '" יימחק מ"החידונים שלי".');
     await page.click('#askYes');
     await page.waitForFunction(() => !document.querySelector('[data-open="cccccccccccccccccccc"]'));
     assert.ok(await page.evaluate(() => document.getElementById('itemsDlg').contains(document.activeElement)), 'the focus stays in the dialog');
     await page.keyboard.press('Escape');
     await page.click('#saveBtn');
-    await waitFor(async () => (await saved()).some((e) => e.title === 'שני <i>x</i>'));
+    const resaved = await waitFor(async () => (await saved()).find((e) => e.title === 'שני <i>x</i>'));
     assert.ok(!(await saved()).some((e) => e.id === 'c'.repeat(20)));
 
-    // Opening an entry that is gone, and a list that cannot be had.
+    // Opening an entry that is gone, and a list that cannot be had. The dialog
+    // still shows the list the deletion left until the new one, with the
+    // quiz saved anew, comes.
     await page.click('#itemsBtn');
-    await page.waitForSelector('#itemList .item');
+    await page.waitForSelector(`[data-open="${resaved.id}"]`);
     await app.api('/api/delete', { id: 'b'.repeat(20) });
     // The save's message goes first, so the one read next is the opening's.
     await page.waitForSelector('#toast', { state: 'hidden' });
@@ -323,7 +327,7 @@ describe('my quizzes and quiz files', () => {
     const page = await openEditor(browser, app, { draft: { id: 'd'.repeat(20), data: quiz({ title: '  קובץ  ', cats: [category('ק', 2)] }) } });
     await page.click('#itemsBtn');
     await page.click('#fileSave');
-    assert.equal(await toastText(page), 'קובץ החידון נשמר בתיקייה "חידונים". אפשר לשלוח אותו למארגן אחר.');
+    assert.equal(await toastText(page), 'קובץ החידון נשמר בתיקייה "' + iso('חידונים') + '". אפשר לשלוח אותו למארגן אחר.');
     assert.ok(await shown(page, 'itemsDlg'), 'the dialog stays open');
     const dir = join(app.home, 'Documents', 'חידונים');
     await waitFor(() => readdirSync(dir).includes('קובץ.quiz'));

@@ -25,13 +25,15 @@ const MANY_MISSING = ' דברים עוד לא מלאים, למשל: ';
 const LEFT_OUT = ' שאלות בלי טקסט לא ייכנסו. ';
 const ANYWAY = ' בכל זאת?';
 const TO_FOLDER = '📁 לתיקייה';
+// A name inside a sentence is set apart, so that its own direction keeps to itself.
+const iso = (s) => '\u2068' + s + '\u2069';
 const UNTITLED = 'חידון';
 const NO_ANSWER = 'התוכנה לא עונה. אולי היא נסגרה? פתחו אותה שוב.';
 const BUSY = { exportBtn: 'שומרים את קובץ המשחק...', pdfBtn: 'מכינים את ה-PDF...', docxBtn: 'מכינים את קובץ ה-Word...' };
 const DONE = {
-  exportBtn: 'קובץ המשחק נשמר בתיקייה' + ' "' + FOLDER + '"' + '. אפשר לשלוח אותו במייל או בווטסאפ, והוא נפתח בכל מחשב או טלפון.',
-  pdfBtn: 'ה-PDF נשמר בתיקייה' + ' "' + FOLDER + '" ' + 'ונפתח.',
-  docxBtn: 'קובץ ה-Word נשמר בתיקייה' + ' "' + FOLDER + '" ' + 'ונפתח.',
+  exportBtn: 'קובץ המשחק נשמר בתיקייה' + ' "' + iso(FOLDER) + '"' + '. אפשר לשלוח אותו במייל או בווטסאפ, והוא נפתח בכל מחשב או טלפון.',
+  pdfBtn: 'ה-PDF נשמר בתיקייה' + ' "' + iso(FOLDER) + '" ' + 'ונפתח.',
+  docxBtn: 'קובץ ה-Word נשמר בתיקייה' + ' "' + iso(FOLDER) + '" ' + 'ונפתח.',
 };
 // The verb of each action's question.
 const VERB = { playBtn: 'לשחק', exportBtn: 'לשמור', printBtn: 'להדפיס', pdfBtn: 'לשמור', docxBtn: 'לשמור' };
@@ -181,7 +183,7 @@ describe('the checks before output', () => {
     await page.click('#itemsBtn');
     await hideToast(page);
     await page.click('#fileSave');
-    assert.equal(await toastText(page), 'קובץ החידון נשמר בתיקייה' + ' "' + FOLDER + '"' + '. אפשר לשלוח אותו למארגן אחר.');
+    assert.equal(await toastText(page), 'קובץ החידון נשמר בתיקייה' + ' "' + iso(FOLDER) + '"' + '. אפשר לשלוח אותו למארגן אחר.');
     assert.deepEqual(page.sent.map((s) => s.path), ['/api/save', '/api/itemfile']);
     // Both keep the blank questions and the empty category, for work to go on.
     const file = JSON.parse(readFileSync(join(outDir(), TITLE + '.quiz'), 'utf8'));
@@ -424,20 +426,33 @@ describe('the look', () => {
         const r = b.getBoundingClientRect();
         const icon = b.querySelector('svg').getBoundingClientRect();
         const label = b.querySelector('span').getBoundingClientRect();
-        return { id: b.id, top: r.top, width: Math.round(r.width), height: r.height, iconAbove: icon.bottom <= label.top,
-          centred: Math.abs((icon.left + icon.right) / 2 - (label.left + label.right) / 2) < 1 };
+        return { id: b.id, top: r.top, left: r.left, bottom: r.bottom, width: Math.round(r.width), height: r.height,
+          iconAbove: icon.bottom <= label.top, iconRight: icon.left >= label.right,
+          centred: Math.abs((icon.left + icon.right) / 2 - (label.left + label.right) / 2) < 1,
+          middle: Math.abs((icon.top + icon.bottom) / 2 - (label.top + label.bottom) / 2) < 2 };
       }));
-      assert.deepEqual(row.map((b) => b.id), ['printBtn', 'pdfBtn', 'docxBtn'], 'print first, on the right');
-      assert.ok(row[0].top === row[1].top && row[1].top === row[2].top, 'one row');
-      assert.ok(row.every((b) => Math.abs(b.width - row[0].width) <= 1 && b.height === row[0].height), `equal thirds: ${JSON.stringify(row)}`);
-      assert.ok(row.every((b) => b.iconAbove && b.centred), 'each icon above its label');
-      const order = await page.evaluate(() => {
+      assert.deepEqual(row.map((b) => b.id), ['printBtn', 'pdfBtn', 'docxBtn'], 'print first');
+      assert.ok(row.every((b) => Math.abs(b.width - row[0].width) <= 1 && Math.abs(b.height - row[0].height) <= 1), `equal buttons: ${JSON.stringify(row)}`);
+      const x = (sel) => page.evaluate((s) => { const r = document.querySelector(s).getBoundingClientRect(); return { left: r.left, right: r.right, top: r.top, bottom: r.bottom }; }, sel);
+      const picker = await x('#parts');
+      if (width >= 640) {
+        // Beside the parts, on their left, one above the other, each icon on the right of its label.
+        assert.ok(row.every((b, i) => i === 0 || b.top >= row[i - 1].bottom), 'one above the other');
+        assert.ok(row.every((b) => b.left + b.width <= picker.left), 'on the left of the parts');
+        assert.ok(row[0].top >= picker.top && row[2].bottom <= picker.bottom + 1, 'as high as the parts');
+        assert.ok(row.every((b) => b.iconRight && b.middle), 'each icon on the right of its label');
+      } else {
+        // On a phone: one row under the parts, reading from the right, each icon above its label.
+        assert.ok(row[0].top === row[1].top && row[1].top === row[2].top, 'one row');
+        assert.ok(row[0].top >= picker.bottom, 'under the parts');
+        assert.ok(row.every((b, i) => i === 0 || b.left < row[i - 1].left), 'the kit row reads from the right');
+        assert.ok(row.every((b) => b.iconAbove && b.centred), 'each icon above its label');
+      }
+      const boxes = await page.evaluate(() => {
         const x = (el) => el.getBoundingClientRect();
-        return { rtl: [...document.querySelectorAll('.kitrow .kbtn')].map((b) => x(b).left).every((l, i, a) => i === 0 || l < a[i - 1]),
-          boxes: [...document.querySelectorAll('#parts label')].every((l) => x(l.querySelector('input')).left > x(l.querySelector('small')).right) };
+        return [...document.querySelectorAll('#parts label')].every((l) => x(l.querySelector('input')).left > x(l.querySelector('small')).right);
       });
-      assert.ok(order.rtl, 'the kit row reads from the right');
-      assert.ok(order.boxes, 'each box on the right of its words');
+      assert.ok(boxes, 'each box on the right of its words');
       const wide = await page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
       assert.ok(wide[0] <= wide[1]);
 

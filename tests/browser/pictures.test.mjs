@@ -152,7 +152,7 @@ describe('pictures in the game', () => {
     return { text: box(document.querySelector('.q-text')), pic: box(img), natural: img.naturalWidth, covered };
   });
 
-  for (const [w, h] of [[1366, 768], [1024, 768], [1920, 1080], [1280, 720], [390, 844], [844, 390]]) {
+  for (const [w, h] of [[1366, 768], [1024, 768], [1920, 1080], [1280, 720], [3840, 2160], [390, 844], [844, 390]]) {
     it(`a question with its picture at ${w}x${h}: ${w > h ? 'beside' : 'under'} its text, whole on the screen`, async () => {
       const context = await browser.newContext({ viewport: { width: w, height: h }, reducedMotion: 'reduce' });
       const page = await context.newPage();

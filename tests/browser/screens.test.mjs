@@ -10,7 +10,7 @@ import { loadCore } from '../core/load-core.mjs';
 import { sample } from '../../web/editor/sample.js';
 
 const Core = loadCore();
-const SIZES = [[1400, 900], [1000, 800], [600, 900]];
+const SIZES = [[1400, 900], [1366, 768], [1280, 720], [1024, 768], [1000, 800], [600, 900], [390, 844]];
 const NEWS = { latest: '1.0.0', url: '', newer: false, ads: [{ id: 'n', title: 'חדש!', text: 'ערכת החידונים לפורים 2025 כבר באתר, עם 3 עיצובים חדשים.', link: 'https://example.org/', label: 'לפרטים' }] };
 
 // A quiz with something missing in most places the status list names.
@@ -62,8 +62,19 @@ describe('the look', () => {
       await page.screenshot({ path: `build/screens/${name('sample-full')}.png`, fullPage: true });
       await fits('sample quiz');
 
-      const sig = await page.evaluate(() => { const r = document.querySelector('footer.sig a').getBoundingClientRect(); return [r.left, innerHeight - r.bottom, r.height]; });
-      assert.deepEqual(sig, [16, 16, 54], 'the signature pill sits 16 px from the left and the bottom');
+      // Beside the side panel the signature floats in the corner; in one column,
+      // where fields pass under the corner, it closes the page there instead.
+      if (width >= 1050) {
+        const sig = await page.evaluate(() => { const r = document.querySelector('footer.sig a').getBoundingClientRect(); return [r.left, innerHeight - r.bottom, r.height]; });
+        assert.deepEqual(sig, [16, 16, 54], 'the signature pill sits 16 px from the left and the bottom');
+      } else {
+        const sig = await page.evaluate(() => {
+          const r = document.querySelector('footer.sig a').getBoundingClientRect();
+          const end = document.documentElement.getBoundingClientRect().bottom;
+          return [getComputedStyle(document.querySelector('footer.sig')).position, r.left, Math.round(end - r.bottom), r.height];
+        });
+        assert.deepEqual(sig, ['static', 16, 16, 54], 'the signature pill closes the page, 16 px from its left and its end');
+      }
 
       await page.evaluate((d) => {
         const input = document.getElementById('fileInput');

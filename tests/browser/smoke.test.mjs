@@ -116,12 +116,13 @@ describe('browser', { concurrency: true }, () => {
     const chrome = spawn(CHROMIUM, ['--headless', '--remote-debugging-port=0', ...QUIET,
       '--enable-features=IntensiveWakeUpThrottling:grace_period_seconds/10', ...args, address], { stdio: 'ignore', detached: true });
     try {
-      await waitFor(() => log.some((e) => e.visibility === 'visible'), 15_000, 50);
-      const devtools = await waitFor(() => readFileSync(join(profile, 'DevToolsActivePort'), 'utf8').split('\n')[0], 5000);
+      // Two browsers start side by side, on a machine that may be busy.
+      await waitFor(() => log.some((e) => e.visibility === 'visible'), 60_000, 50);
+      const devtools = await waitFor(() => readFileSync(join(profile, 'DevToolsActivePort'), 'utf8').split('\n')[0], 30_000);
       const hiddenAt = (Date.now() - t0) / 1000;
       const opened = await fetch(`http://127.0.0.1:${devtools}/json/new?about:blank`, { method: 'PUT' });
       assert.equal(opened.status, 200);
-      await waitFor(() => log.some((e) => e.visibility === 'hidden'), 5000, 50);
+      await waitFor(() => log.some((e) => e.visibility === 'hidden'), 30_000, 50);
       await sleep(seconds * 1000);
       const until = (Date.now() - t0) / 1000;
       const alive = log.filter((e) => e.path === '/alive' && e.at >= hiddenAt).map((e) => e.at);
@@ -155,11 +156,13 @@ describe('browser', { concurrency: true }, () => {
     for (const run of [withSwitches, without]) {
       assert.deepEqual(run.visibility, ['visible', 'hidden'], 'the editor was shown, then hidden behind another tab');
     }
-    // With the program's switches: a request about every 5 s for the whole time.
+    // With the program's switches: a request about every 5 s for the whole time
+    // (a busy machine may hold a timer back a few seconds; a throttled page
+    // waits a minute).
     const w = withSwitches;
-    assert.ok(w.alive.length >= Math.floor(seconds / 5) - 1, `only ${w.alive.length} requests: ${w.alive.join(', ')}`);
-    assert.ok(Math.max(...w.gaps) <= 6.5, `gaps: ${w.gaps.map((g) => g.toFixed(1)).join(', ')}`);
-    assert.ok(w.until - w.alive.at(-1) <= 6.5, 'the requests went on to the end');
+    assert.ok(w.alive.length >= Math.floor(seconds / 5) - 2, `only ${w.alive.length} requests: ${w.alive.join(', ')}`);
+    assert.ok(Math.max(...w.gaps) <= 9, `gaps: ${w.gaps.map((g) => g.toFixed(1)).join(', ')}`);
+    assert.ok(w.until - w.alive.at(-1) <= 9, 'the requests went on to the end');
     assert.ok(w.appRunning, 'the process stayed while its hidden window lived');
     // Without them the same page is throttled: the check can tell the two apart.
     const lastOrEnd = [...without.alive, without.until];

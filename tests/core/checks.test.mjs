@@ -9,6 +9,8 @@ const NO_Q = 'חסרה השאלה';
 const FEW_OPTS = 'בשאלה אמריקאית צריך לפחות שתי אפשרויות';
 const EMPTY_CORRECT = 'התשובה הנכונה שסימנתם ריקה';
 const NO_A = 'חסרה התשובה';
+// A name inside a sentence is set apart, so that its own direction keeps to itself.
+const iso = (s) => '\u2068' + s + '\u2069';
 
 const open = (q, a) => ({ q, a });
 const choice = (q, opts, correct) => ({ q, type: 'choice', opts, correct });
@@ -20,7 +22,7 @@ test('problems of the blank quiz: no name, then each of the nine questions lacks
   const marks = {};
   for (let c = 0; c < 3; c++) {
     for (let q = 0; q < 3; q++) {
-      expected.push(`"${CAT}${c + 1}", שאלה ${q + 1}: ${NO_Q}.`);
+      expected.push(`"${iso(CAT + (c + 1))}", שאלה ${q + 1}: ${NO_Q}.`);
       places.push({ cat: c, q });
       marks[`${c}-${q}`] = NO_Q;
     }
@@ -49,15 +51,15 @@ test('problems name each missing piece, first reason only, in order', () => {
   const p = Core.problems(d);
   assert.deepEqual(p.list, [
     'לקטגוריה 1 אין שם.',
-    'בקטגוריה "1" אין שאלות.',
-    `"Sport", שאלה 2: ${NO_Q}.`,
-    `"Sport", שאלה 3: ${FEW_OPTS}.`,
-    `"Sport", שאלה 4: ${EMPTY_CORRECT}.`,
-    `"Sport", שאלה 6: ${NO_A}.`,
-    `"Sport", שאלה 7: ${NO_Q}.`,
+    `בקטגוריה "${iso(1)}" אין שאלות.`,
+    `"${iso('Sport')}", שאלה 2: ${NO_Q}.`,
+    `"${iso('Sport')}", שאלה 3: ${FEW_OPTS}.`,
+    `"${iso('Sport')}", שאלה 4: ${EMPTY_CORRECT}.`,
+    `"${iso('Sport')}", שאלה 6: ${NO_A}.`,
+    `"${iso('Sport')}", שאלה 7: ${NO_Q}.`,
     'לקטגוריה 3 אין שם.',
     'לקטגוריה 4 אין שם.',
-    `"${CAT}4", שאלה 1: ${NO_A}.`,
+    `"${iso(CAT + 4)}", שאלה 1: ${NO_A}.`,
   ]);
   // Each line with the place it points at, so that nothing need read the wording to find it.
   assert.deepEqual(p.places, [{ cat: 0 }, { cat: 0 }, { cat: 1, q: 1 }, { cat: 1, q: 2 }, { cat: 1, q: 3 }, { cat: 1, q: 5 }, { cat: 1, q: 6 },
@@ -68,7 +70,7 @@ test('problems name each missing piece, first reason only, in order', () => {
 
 test('problems of a quiz without questions say so last', () => {
   const p = Core.problems(Core.normalize({ title: 'T', cats: [{ name: 'A' }, { name: 'B', qs: [] }] }));
-  assert.deepEqual(p, { list: ['בקטגוריה "A" אין שאלות.', 'בקטגוריה "B" אין שאלות.', 'אין עדיין שאלות.'], places: [{ cat: 0 }, { cat: 1 }, {}],
+  assert.deepEqual(p, { list: [`בקטגוריה "${iso('A')}" אין שאלות.`, `בקטגוריה "${iso('B')}" אין שאלות.`, 'אין עדיין שאלות.'], places: [{ cat: 0 }, { cat: 1 }, {}],
     marks: {}, count: 0 });
   const complete = Core.normalize({ title: 'T', cats: [{ name: 'A', qs: [open('Q', 'A'), choice('C', ['x', 'y'], 1)] }] });
   assert.deepEqual(Core.problems(complete), { list: [], places: [], marks: {}, count: 2 });
@@ -125,8 +127,8 @@ test('a quiz title and a category label: one rule for every page and file', () =
     assert.equal(Core.kitDoc(d).title, shown, 'the Word document: ' + JSON.stringify(title));
     const label = title.trim() === '' ? CAT + 1 : title;
     assert.equal(Core.catLabel(d.cats[0], 0), label);
-    assert.equal(Core.problems(d).list.at(-1), `"${label}", שאלה 1: ${NO_A}.`);
+    assert.equal(Core.problems(d).list.at(-1), `"${iso(label)}", שאלה 1: ${NO_A}.`);
     const empty = Core.normalize({ title, cats: [{ name: title, qs: [] }] });
-    assert.equal(Core.problems(empty).list.at(-2), `בקטגוריה "${title.trim() === '' ? 1 : title}" אין שאלות.`);
+    assert.equal(Core.problems(empty).list.at(-2), `בקטגוריה "${iso(title.trim() === '' ? 1 : title)}" אין שאלות.`);
   }
 });

@@ -129,8 +129,20 @@ test('standings: highest first, equal scores in team order and in one place; the
   }
 });
 
-test('question text size by its length in UTF-16 units', () => {
-  const cases = [[80, 56], [81, 46], [140, 46], [141, 38], [220, 38], [221, 30]];
-  for (const [n, px] of cases) assert.equal(R.textSize('א'.repeat(n)), px, String(n));
-  assert.equal(R.textSize('😀'.repeat(41)), 46, 'an emoji counts two units');
+test('the ink on a team\'s colour: white or night blue, whichever reads, at 4.5 to 1 or more for any colour', () => {
+  const cases = [['#ffffff', R.INK_DARK], ['#000000', R.INK_LIGHT], ['#f2a93b', R.INK_DARK], ['#2f7fe8', R.INK_DARK], ['#1a4fc4', R.INK_LIGHT], ['#fff', R.INK_DARK]];
+  for (const [color, ink] of cases) assert.equal(R.inkOn(color), ink, color);
+  const colors = [...Core.TEAM_COLORS];
+  for (let v = 0; v < 4096; v += 7) colors.push('#' + [v >> 8, (v >> 4) & 15, v & 15].map((c) => (c * 17).toString(16).padStart(2, '0')).join(''));
+  for (const color of colors) assert.ok(R.contrast(color, R.inkOn(color)) >= 4.5, color);
+  assert.equal(R.contrast('#000000', '#ffffff').toFixed(1), '21.0');
+});
+
+test('a text\'s direction by its first strong character, as in the editor, the kit and the Word document', () => {
+  const cases = [
+    ['What color is the sky?', 'ltr'], ['מה הנוסחה של water?', 'rtl'], ['H2O היא התשובה', 'ltr'], ['ירוק (green)', 'rtl'],
+    ['The word שלום means peace', 'ltr'], ['Blue!', 'ltr'], ['42', 'rtl'], ['', 'rtl'], ['?!', 'rtl'], ['1. ירוק', 'rtl'],
+    ['مرحبا world', 'rtl'], ['Привет мир', 'ltr'],
+  ];
+  for (const [text, dir] of cases) assert.equal(R.direction(text), dir, text);
 });

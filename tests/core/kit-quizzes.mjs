@@ -63,3 +63,37 @@ export function fullQuiz(Core) {
   }
   return d;
 }
+
+// A quiz in English with some Hebrew: English questions, options, answers,
+// notes, names and closing message; a Hebrew question with English inside; a
+// sum with no letter at all.
+export function englishQuiz() {
+  return {
+    title: 'General Knowledge Quiz (Grade 6)', audience: 'Class 6B', theme: 'general', mode: 'board', seconds: 30, negative: false,
+    double: true, step: 100, finalMsg: 'Well done, everybody! See you next time.',
+    teams: [{ name: 'Red Team', color: '#e94f4f' }, { name: 'הכחולים 2', color: '#2f7fe8' }],
+    cats: [
+      { name: 'Science?', qs: [
+        open('What color is the sky?', 'Blue', 'Because of Rayleigh scattering.'),
+        choice('Which planet is the largest?', ['Mars', 'Jupiter', 'Venus', 'Earth'], 1),
+        open('What is H2O?', 'Water'),
+        choice('מה הצבע של Coca-Cola?', ['Red', 'אדום', '3', 'Blue and white stripes with a long name that wraps'], 0),
+      ] },
+      { name: 'English', qs: [
+        open('Spell "necessary".', 'N-E-C-E-S-S-A-R-Y'),
+        choice('Pick the verb:', ['run', 'blue', 'table', 'quickly'], 0),
+        open('1+2+3+4 = ?', '10'),
+      ] },
+      { name: 'כללי', qs: [open('כמה זה 7 × 8?', '56'), open('השיר Yellow Submarine שייך ללהקה?', 'The Beatles', 'Liverpool, 1966')] },
+    ],
+  };
+}
+
+// The fullest quiz again with every text in wide capitals ("WMW…"): what the
+// kit's boxes must hold at the very worst.
+export function capitalsQuiz(Core) {
+  const d = largestQuiz(Core);
+  const wide = (t) => 'WMWMWMW '.repeat(Math.ceil(t.length / 8)).slice(0, t.length);
+  const out = JSON.parse(JSON.stringify(d), (key, v) => (typeof v === 'string' && !['theme', 'mode', 'type', 'color'].includes(key) ? wide(v) : v));
+  return out;
+}

@@ -113,7 +113,8 @@ test('cards: eight to a sheet in quiz order, the last sheet with what is left', 
     const sheets = pieces(Core.kitParts(sized(sizes), ['cards']).body);
     assert.deepEqual(sheets.map((s) => s.kind), perSheet.map(() => 'cards'), `${sizes}`);
     assert.deepEqual(sheets.map((s) => s.html.split('<div class="card">').length - 1), perSheet, `${sizes}`);
-    const order = sheets.flatMap((s) => inner(s.html, '<div class="cq tx">', '</div>'));
+    // The questions ("q0-1") run left to right, and their blocks say so.
+    const order = sheets.flatMap((s) => inner(s.html, '<div class="cq tx" dir="ltr">', '</div>'));
     assert.deepEqual(order, sized(sizes).cats.flatMap((c) => c.qs.map((x) => x.q)));
   }
 });
@@ -131,12 +132,16 @@ test('an unnamed category, a blank option and fixed points, in the guide, on the
   assert.deepEqual(inner(sheet.html, '<h3>', '</h3>'), ['שם', 'קטגוריה 2']);
   assert.deepEqual(inner(sheet.html, '<div class="wl"><b>', '</b>'), ['50', '50', '70']);
   assert.deepEqual(inner(guide.html, '<td class="pts">', '</td>'), ['50', '50', '70']);
-  assert.deepEqual(inner(guide.html, '<div class="opts">', '</div>'), ['א. x · <b>ג. z</b> · ד. w']);
-  assert.deepEqual(inner(guide.html, '<td class="ans tx">', '</td>'), ['ans<div class="note">why</div>', 'x', 'ג. z']);
+  // Each letter joined to its option by a no-break space; the options ("x") run left to right.
+  const ltr = (t) => `<span dir="ltr">${t}</span>`;
+  assert.deepEqual(inner(guide.html, '<div class="opts">', '</div>'), [`א.\u00a0${ltr('x')} · <b>ג.\u00a0${ltr('z')}</b> · ד.\u00a0${ltr('w')}`]);
+  assert.deepEqual(inner(guide.html, '<td class="ans tx">', '</td>'), ['<div dir="ltr">ans</div><div class="note" dir="ltr">why</div>',
+    '<div dir="ltr">x</div>', `ג.\u00a0${ltr('z')}`]);
   assert.deepEqual(inner(cards.html, '<div class="ct"><span>', '</span>'), ['שם', '', '']);
   assert.deepEqual(inner(cards.html, '<span class="pill">', '</span>'), ['50 נק׳', '50 נק׳', '70 נק׳']);
-  assert.deepEqual(inner(cards.html, '<div class="co">', '</div></div>'), ['<div>א. x</div><div>ג. z</div><div>ד. w']);
-  assert.deepEqual(inner(cards.html, '<div class="cf tx">', '</div>'), ['✂ למנחה: <b>ans</b>', '✂ למנחה: <b>x</b>', '✂ למנחה: <b>ג. z</b>']);
+  assert.deepEqual(inner(cards.html, '<div class="co">', '</div></div>'), [`<div>א.\u00a0${ltr('x')}</div><div>ג.\u00a0${ltr('z')}</div><div>ד.\u00a0${ltr('w')}`]);
+  assert.deepEqual(inner(cards.html, '<div class="cf tx">', '</div>'),
+    [`✂ למנחה: <b>${ltr('ans')}</b>`, `✂ למנחה: <b>${ltr('x')}</b>`, `✂ למנחה: <b>ג.\u00a0${ltr('z')}</b>`]);
 });
 
 test('answer sheets: a box per category in board form, numbered lines for the whole quiz in line form', () => {
@@ -155,16 +160,16 @@ test('answer sheets: a box per category in board form, numbered lines for the wh
 
 test('quiz name, subtitle and closing message', () => {
   const cases = [
-    // title, audience, closing message, header title, guide subtitle
-    ['חידון א', 'כיתה ג', 'סוף טוב', 'חידון א', 'כיתה ג · 1 קטגוריות · 2 שאלות · 2 קבוצות'],
-    ['', '', '', 'חידון', '1 קטגוריות · 2 שאלות · 2 קבוצות'],
-    ['x', '', '   ', 'x', '1 קטגוריות · 2 שאלות · 2 קבוצות'],
+    // title, audience, closing message, header title, guide subtitle, the title in a line of the kit
+    ['חידון א', 'כיתה ג', 'סוף טוב', 'חידון א', 'כיתה ג · 1 קטגוריות · 2 שאלות · 2 קבוצות', 'חידון א'],
+    ['', '', '', 'חידון', '1 קטגוריות · 2 שאלות · 2 קבוצות', 'חידון'],
+    ['x', '', '   ', 'x', '1 קטגוריות · 2 שאלות · 2 קבוצות', '<span dir="ltr">x</span>'],
   ];
-  for (const [title, audience, finalMsg, name, sub] of cases) {
+  for (const [title, audience, finalMsg, name, sub, shown] of cases) {
     const kit = Core.kitParts(sized([2], { title, audience, finalMsg }));
     assert.equal(kit.title, name);
     const [guide, ...rest] = pieces(kit.body);
-    assert.deepEqual(inner(guide.html, '<h1>', '</h1>'), [name]);
+    assert.deepEqual(inner(guide.html, '<h1>', '</h1>'), [shown]);
     assert.deepEqual(inner(guide.html, '<p>', '</p>'), [GUIDE_SUB + sub]);
     const diplomas = rest.filter((p) => p.kind === 'diploma');
     assert.equal(diplomas.length, 2);
@@ -172,7 +177,7 @@ test('quiz name, subtitle and closing message', () => {
     assert.equal(guide.html.includes('<h2>בסוף המשחק</h2>'), closing, title);
     for (const [i, dip] of diplomas.entries()) {
       assert.ok(dip.html.includes('<div class="dn">' + 'אב'[i] + '</div>'));
-      assert.ok(dip.html.includes('על השתתפות מצוינת ב' + name + '</div>'));
+      assert.ok(dip.html.includes('על השתתפות מצוינת ב' + shown + '</div>'));
       assert.equal(dip.html.includes('class="dm'), closing, title);
     }
     if (closing) assert.ok(rest.at(-1).html.endsWith(`<div class="dm tx">${finalMsg}</div></div>`));

@@ -73,15 +73,15 @@ test('a small quiz, block by block', () => {
         [headCell('נק׳'), headCell('השאלה'), headCell('התשובה')],
         [one(run('10', { b: true })), one(run('q1')), one(run('a1', { b: true, color: '0F5132' }))],
         [one(run('70', { b: true })),
-          { paras: [[run('q2')], [run('א. x   ג. z   ד. w', { size: 10, color: '555555' })]] },
-          { paras: [[run('ג. z', { b: true, color: '0F5132' })], [run('n', { size: 9, color: '6B6B78' })]] }],
+          { paras: [[run('q2')], [run('א.\u00a0x   ג.\u00a0z   ד.\u00a0w', { size: 10, color: '555555' })]] },
+          { paras: [[run('ג.\u00a0z', { b: true, color: '0F5132' })], [run('n', { size: 9, color: '6B6B78' })]] }],
       ] },
       { t: 'h2', runs: [run('בסוף המשחק', { color: ink })] },
       para(run('סוף')),
       ...sheet('א', 'ABCDEF'),
       ...sheet('ב', '2f7fe8'),
       BREAK,
-      { t: 'table', border: 'dashed', widths: [50, 50], height: 170, rows: [[card(10, 'q1', 'a1'), card(70, 'q2', 'ג. z', 'א. x   ג. z   ד. w')]] },
+      { t: 'table', border: 'dashed', widths: [50, 50], height: 170, rows: [[card(10, 'q1', 'a1'), card(70, 'q2', 'ג.\u00a0z', 'א.\u00a0x   ג.\u00a0z   ד.\u00a0w')]] },
       BREAK, ...title('טבלת ניקוד'),
       { t: 'table', head: true, height: 26, widths: [34, 33, 33], rows: [
         [shaded('הקבוצה'), shaded('—', { size: 10 }), shaded('סה״כ')],
@@ -157,7 +157,7 @@ test('answer cells hold a note only when there is one; the question cell of a ch
   ] }] };
   const rows = Core.kitDoc(d, ['guide']).blocks.find((b) => b.t === 'table').rows.slice(1);
   assert.deepEqual(rows.map((r) => [r[1].paras.length, r[2].paras.length]), [[1, 1], [1, 2], [1, 1], [2, 2]]);
-  assert.deepEqual(rows[3][1].paras[1], [{ text: 'א. 1   ב. 2', size: 10, color: '555555' }]);
+  assert.deepEqual(rows[3][1].paras[1], [{ text: 'א.\u00a01   ב.\u00a02', size: 10, color: '555555' }]);
 });
 
 test('an empty closing message leaves out the closing heading and paragraph and the diploma\'s last line', () => {

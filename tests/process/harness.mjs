@@ -108,6 +108,7 @@ function readLines(file) {
  * opts.home     a HOME to reuse (kept on stop)
  * opts.wait     false: do not wait for "/" to answer (default true)
  * opts.token    false: requests send no X-Token by default
+ * opts.args     the program's arguments (default none)
  */
 export async function startApp(opts = {}) {
   const work = mkdtempSync(join(tmpdir(), 'zelfira-stubs-'));
@@ -143,7 +144,7 @@ export async function startApp(opts = {}) {
   });
 
   const startedAt = Date.now();
-  const child = spawn(BIN, [], { env, cwd: home, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(BIN, opts.args ?? [], { env, cwd: home, stdio: ['ignore', 'pipe', 'pipe'] });
   live.add(child);
   let output = '';
   child.stdout.on('data', (d) => (output += d));
@@ -192,8 +193,9 @@ export async function startApp(opts = {}) {
     // The start time (ms since the epoch) of each call of the stub.
     callTimes(kind) { return readLines(join(work, kind + '.times')).map(Number); },
     waitFor,
-    // Waits until "/" answers 200 on app.port and reads the token from it.
-    async ready(ms = 5000) {
+    // Waits until "/" answers 200 on app.port and reads the token from it. A
+    // sanitized program on a busy machine may take seconds to serve.
+    async ready(ms = 30_000) {
       const page = await waitFor(async () => {
         if (!running) throw new Error(`exited before serving: ${output}`);
         const r = await rawHttp(app.port, '/', { timeout: 2000 });
@@ -233,10 +235,10 @@ export async function startApp(opts = {}) {
 /**
  * Opens a raw TCP connection to the port, runs send(socket) (which may write
  * slowly), and collects what comes back until the server closes the
- * connection or maxMs passes. Resolves {data (Buffer), closed, closedAfter
+ * connection, `until(data so far)` holds, or maxMs passes. Resolves {data (Buffer), closed, closedAfter
  * (ms from asking to connect, or null)}.
  */
-export function exchange(port, send, { maxMs = 5000 } = {}) {
+export function exchange(port, send, { maxMs = 5000, until = null } = {}) {
   return new Promise((resolve) => {
     const t0 = Date.now();
     const socket = net.connect(port, '127.0.0.1');
@@ -250,7 +252,10 @@ export function exchange(port, send, { maxMs = 5000 } = {}) {
       resolve({ data: Buffer.concat(chunks), closed, closedAfter: closed ? Date.now() - t0 : null });
     };
     const timer = setTimeout(() => finish(false), maxMs);
-    socket.on('data', (c) => chunks.push(c));
+    socket.on('data', (c) => {
+      chunks.push(c);
+      if (until && until(Buffer.concat(chunks))) finish(false);
+    });
     socket.on('error', () => finish(true));
     socket.on('close', () => finish(true));
     socket.on('connect', () => {

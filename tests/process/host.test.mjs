@@ -291,7 +291,10 @@ describe('the program as a process', { concurrency: 2 }, () => {
         ['a POST with a body, then a ping', `POST /api/link HTTP/1.1\r\n${head}Content-Length: ${link.length}\r\n\r\n${link}${ping}`,
           (st) => st.join() === '200,200'],
       ];
-      const results = await Promise.all(cases.map(([, bytes]) => exchange(app.port, (s) => s.write(bytes), { maxMs: 4000 })));
+      // Done when both answers are in or the connection is closed; the cap is
+      // only for a program that answers one and then waits.
+      const both = (data) => (data.toString('latin1').match(/HTTP\/1\.1 \d{3} /g) || []).length >= 2;
+      const results = await Promise.all(cases.map(([, bytes]) => exchange(app.port, (s) => s.write(bytes), { maxMs: 30000, until: both })));
       cases.forEach(([name, , check], i) => {
         const statuses = [...results[i].data.toString('latin1').matchAll(/HTTP\/1\.1 (\d{3}) /g)].map((m) => m[1]);
         assert.ok(check(statuses), `${name}: answered ${statuses.join(', ')}`);

@@ -18,13 +18,15 @@ const HOST_LABEL = 'למנחה';
 
 // The two quizzes printed, each with how to find a team's name on a page
 // (the long mixed names of the full quiz come out of pdftotext reordered, so
-// they are found by their number).
+// they are found by their number), and how many rows of a card sheet each of
+// its cards takes in the browser's kit (every card of the full quiz is too full
+// for one row even at its smallest type, so it takes two: four to a page).
 export function paperQuizzes(Core) {
   const holiday = Core.clean(holidayQuiz());
   const full = Core.clean(fullQuiz(Core));
   return [
-    { name: 'holiday', data: holiday, teamMark: (i) => holiday.teams[i].name },
-    { name: 'full', data: full, teamMark: (i) => 'team' + i },
+    { name: 'holiday', data: holiday, teamMark: (i) => holiday.teams[i].name, cardRows: 1 },
+    { name: 'full', data: full, teamMark: (i) => 'team' + i, cardRows: 2 },
   ];
 }
 
@@ -96,10 +98,10 @@ export function pageKinds(texts) {
 }
 
 // The parts a whole kit of the quiz starts, in order: the guide, a sheet per
-// team, a card page per eight questions, the score table, a diploma per team.
-export function expectedStarts(d) {
+// team, a card page per `perPage` questions, the score table, a diploma per team.
+export function expectedStarts(d, perPage = 8) {
   const questions = d.cats.reduce((n, c) => n + c.qs.length, 0);
-  return ['guide', ...d.teams.map(() => 'sheet'), ...Array(Math.ceil(questions / 8)).fill('cards'), 'scores',
+  return ['guide', ...d.teams.map(() => 'sheet'), ...Array(Math.ceil(questions / perPage)).fill('cards'), 'scores',
     ...d.teams.map(() => 'diploma')];
 }
 
@@ -123,10 +125,12 @@ export function colourCounts(path, page, colours, { dpi = 20, tolerance = 8 } = 
 // parts starting in order each on a page of its own, cards eight to a page
 // and never split, each team on its own sheet and diploma page. A word
 // processor lets a card row grow with its text, so where `cardsFit` is false
-// the cards are only counted, at most eight to a page. Returns the page texts
+// the cards are only counted, at most eight to a page; the browser's kit gives
+// a card too full for one row two rows (the quiz's `cardRows`). Returns the page texts
 // and kinds for further checks.
 export function assertKitOnPaper(assert, path, quiz, { cardsFit = true } = {}) {
   const { data: d, teamMark } = quiz;
+  const cardsAPage = cardsFit ? 8 / quiz.cardRows : 8;
   const sizes = pdfPageSizes(path);
   assert.ok(sizes.length > 0);
   sizes.forEach((s, i) => assert.ok(isA4(s), `page ${i + 1} is ${s.join(' x ')} pts`));
@@ -136,7 +140,7 @@ export function assertKitOnPaper(assert, path, quiz, { cardsFit = true } = {}) {
 
   const kinds = pageKinds(texts);
   const oneCardRun = (list) => list.filter((k, i) => cardsFit || k !== 'cards' || list[i - 1] !== 'cards');
-  assert.deepEqual(oneCardRun(kinds.filter((k) => k !== 'more')), oneCardRun(expectedStarts(d)), kinds.join(' '));
+  assert.deepEqual(oneCardRun(kinds.filter((k) => k !== 'more')), oneCardRun(expectedStarts(d, cardsAPage)), kinds.join(' '));
   assert.equal(kinds[0], 'guide');
 
   // Cards: consecutive pages of eight, the last with the rest, nothing running over.
@@ -144,7 +148,7 @@ export function assertKitOnPaper(assert, path, quiz, { cardsFit = true } = {}) {
   const cardPages = kinds.flatMap((k, i) => (k === 'cards' ? [i] : []));
   const perPage = cardPages.map((i) => cardsOn(texts[i]));
   if (cardsFit) {
-    assert.deepEqual(perPage, Array.from({ length: cardPages.length }, (_, i) => Math.min(8, questions - 8 * i)));
+    assert.deepEqual(perPage, Array.from({ length: cardPages.length }, (_, i) => Math.min(cardsAPage, questions - cardsAPage * i)));
   } else {
     assert.equal(perPage.reduce((a, b) => a + b, 0), questions);
     assert.ok(perPage.every((n) => n <= 8), perPage.join(' '));

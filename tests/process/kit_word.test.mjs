@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join, basename } from 'node:path';
 import { startApp } from './harness.mjs';
 import { loadCore } from '../core/load-core.mjs';
-import { havePoppler, paperQuizzes, picturedQuiz, pdfImages, picturesOfPart, assertKitOnPaper, colourCounts } from './kit-paper.mjs';
+import { havePoppler, paperQuizzes, picturedQuiz, pdfImages, picturesOfPart, assertKitOnPaper, colourCounts, pdfPageTexts } from './kit-paper.mjs';
 
 const Core = loadCore();
 const haveOffice = existsSync('/usr/bin/soffice') && havePoppler;
@@ -68,5 +68,16 @@ describe('the kit as a Word document', { skip: !haveOffice && 'libreoffice or po
     }
     const [ink] = colourCounts(printed.holiday, 1, [Core.THEMES.chanukah.ink], { dpi: 30 }).counts;
     assert.ok(ink > 500, `${ink} pixels of the ink colour on the first page`);
+  });
+
+  // The options of the fullest quiz run over several lines in the guide and on the cards:
+  // no line holds an option's letter alone, as a word processor breaks them.
+  it('an option\'s letter stays on the line of its text', () => {
+    const lines = pdfPageTexts(printed.full).join('\n').split('\n').map((l) => l.trim());
+    // pdftotext writes a right-to-left line from its end: the letter comes out as ".ד".
+    const letter = /\.[אבגד](\s|$)|(^|\s)[אבגד]\./;
+    const found = lines.filter((l) => letter.test(l)).length;
+    assert.ok(found >= 30, `the options are found on ${found} lines`);
+    assert.deepEqual(lines.filter((l) => /^([אבגד]\.|\.[אבגד])$/.test(l)), []);
   });
 });

@@ -27,7 +27,11 @@ const serve = (body, { status = 200, delay = 0, headers = {} } = {}) => (req, re
   else send();
 };
 // An error answer whose body keeps coming, a byte every 200 ms, for 20 s.
+// How long each trickled answer stayed open after its head, as the site saw it.
+const trickled = [];
 const trickle = (status) => (req, res) => {
+  const sent = Date.now();
+  res.on('close', () => trickled.push(Date.now() - sent));
   res.writeHead(status, { 'Content-Type': 'application/json' });
   let left = 100;
   const timer = setInterval(() => {
@@ -178,8 +182,14 @@ describe('the site channel', { concurrency: true }, () => {
         const r = await news(app);
         assert.equal(r.text, `{"latest":"","url":"","newer":false,"ads":${oneAdAnswer},"error":true}\n`, name);
         if (name.startsWith('no answer')) assert.ok(Date.now() - t0 >= 7900 && Date.now() - t0 < 11000, `${Date.now() - t0} ms`);
-        // The body of an error answer is not read: no waiting for it to end.
-        if (name.endsWith('keeps coming')) assert.ok(Date.now() - t0 < 4000, `${Date.now() - t0} ms`);
+        // The body of an error answer is not read: the program lets go of the
+        // connection after the head, not at the end of the 8 s limit (the site's
+        // own clock, so a slow start of the program does not count).
+        if (name.endsWith('keeps coming')) {
+          await waitFor(() => trickled.length > 0, 20_000);
+          const open = trickled[0];
+          assert.ok(open < 4000, `the answer stayed open ${open} ms`);
+        }
         // The failed check is cached too.
         assert.equal((await news(app)).text, r.text);
       })));

@@ -185,7 +185,7 @@ describe('PDF printing', { concurrency: true }, () => {
       assert.deepEqual(app.calls('open'), [[r.json().path]]);
     }));
 
-    it('replaces a file that took the name meanwhile; a failed rename passes on the system\'s text and keeps the temporary file', () => withStub(async (app, stub) => {
+    it('replaces a file that took the name meanwhile; a failed rename gives the PDF error, the system\'s text on standard error, and keeps the temporary file', () => withStub(async (app, stub) => {
       stub.setMode({ squat: true });
       const taken = await postPdf(app, { name: 'x', data: {} });
       assert.equal(taken.status, 200, taken.text);
@@ -194,8 +194,8 @@ describe('PDF printing', { concurrency: true }, () => {
       stub.setMode({ dirAtTarget: true });
       const r = await postPdf(app, { name: 'x', data: {} });
       assert.equal(r.status, 400);
-      const { error } = r.json();
-      assert.ok(error.includes('Is a directory'), error);
+      assert.deepEqual(r.json(), { error: PDF_FAILED });
+      await app.waitFor(() => /^zelfira: \/api\/pdf: .*x \(2\)\.pdf: Is a directory$/m.test(app.output));
       assert.deepEqual(listOut(app), ['x (2).pdf', 'x (2).pdf.part.pdf', 'x.pdf']);
       assert.ok(statSync(join(outDir(app), 'x (2).pdf')).isDirectory());
       await app.waitFor(() => app.calls('open').length > 0);

@@ -9,6 +9,7 @@ import {
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import net from 'node:net';
 import { startApp, sleep } from './harness.mjs';
 import { INVALID_DATA, SAVING_FAILED, NOT_FOUND, BAD_PICTURE } from './texts.mjs';
 import { makePNG, makeJPEG, pngAddress, jpegAddress } from '../core/pictures.mjs';
@@ -107,6 +108,48 @@ describe('library and draft', () => {
     assert.equal(readFileSync(join(savedDir(app), `${cutId}.json`), 'utf8'), cut);
     assert.equal((await ok(app.api('/api/saved'))).find((e) => e.id === cutId).title, 'ab\uFFFD');
     assert.equal((await app.api('/api/load', { id: cutId })).text, cut + '\n');
+  });
+
+  it('saves a quiz sent after "Expect: 100-continue", whether the client waits for the go-ahead or not', async () => {
+    // One raw connection: the header first, the body when `waitFor100` has
+    // come (or at once). Resolves the bytes the server wrote.
+    const exchange = (path, body, waitFor100) => new Promise((resolve, reject) => {
+      const s = net.connect(app.port, '127.0.0.1');
+      let got = Buffer.alloc(0);
+      let sent = !waitFor100;
+      s.on('error', reject);
+      s.on('data', (c) => {
+        got = Buffer.concat([got, c]);
+        if (!sent && got.toString('latin1').startsWith('HTTP/1.1 100 Continue\r\n\r\n')) {
+          sent = true;
+          s.write(body);
+        }
+      });
+      s.on('end', () => resolve(got.toString('utf8')));
+      s.write(`POST ${path} HTTP/1.1\r\nHost: 127.0.0.1:${app.port}\r\nX-Token: ${app.token}\r\n` +
+        `Content-Type: application/json\r\nExpect: 100-continue\r\nConnection: close\r\n` +
+        `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n`);
+      if (!waitFor100) s.write(body);
+    });
+    const final = (text) => {
+      const at = text.startsWith('HTTP/1.1 100 Continue\r\n\r\n') ? 25 : 0;
+      const head = text.slice(at, text.indexOf('\r\n\r\n', at));
+      return { status: Number(head.slice(9, 12)), body: text.slice(text.indexOf('\r\n\r\n', at) + 4) };
+    };
+    for (const waitFor100 of [true, false]) {
+      const data = JSON.stringify({ title: `continued ${waitFor100}` });
+      const text = await exchange('/api/save', `{"id":"","data":${data}}`, waitFor100);
+      assert.ok(text.startsWith('HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n'), text);
+      const { status, body } = final(text);
+      assert.equal(status, 200, text);
+      const { id } = JSON.parse(body);
+      assert.match(id, ID);
+      assert.equal(readFileSync(join(savedDir(app), `${id}.json`), 'utf8'), data);
+    }
+    // A route that reads no body gives no go-ahead: its answer comes at once.
+    const text = await exchange('/api/ping', '{}', false);
+    assert.equal(final(text).status, 200, text);
+    assert.ok(!text.includes('100 Continue'), text);
   });
 
   it('refuses save bodies it cannot read', async () => {
@@ -218,20 +261,28 @@ describe('damaged and unwritable files', { concurrency: true }, () => {
     }
   });
 
-  it('passes on the system\'s text for a draft and its own text for a save that cannot be written', async () => {
+  it('answers its own text for a draft, a save or an acceptance that cannot be written, the system\'s account on standard error', async () => {
     const app = await startApp();
     try {
       const { id } = await ok(app.api('/api/save', { id: '', data: { title: 'old' } }));
       mkdirSync(join(configDir(app), 'draft.json', 'in-the-way'), { recursive: true });
-      const r = await app.api('/api/draft', { id: '', data: {} });
-      assert.equal(r.status, 400);
-      assert.match(r.json().error, /draft\.json/);
+      await failsWith(app.api('/api/draft', { id: '', data: {} }), SAVING_FAILED);
 
       // The file of the entry is a folder now: its save fails and the list is unharmed.
       const other = 'abababababababababab';
       mkdirSync(join(savedDir(app), `${other}.json`, 'in-the-way'), { recursive: true });
       await failsWith(app.api('/api/save', { id: other, data: { title: 'new' } }), SAVING_FAILED);
       assert.equal(JSON.parse(readFileSync(join(savedDir(app), `${id}.json`), 'utf8')).title, 'old');
+
+      mkdirSync(join(configDir(app), 'prefs.json', 'in-the-way'), { recursive: true });
+      await failsWith(app.api('/api/accept'), SAVING_FAILED);
+
+      // One line each: the route, the path and the system's text.
+      await app.waitFor(() => app.output.split('\n').filter((l) => l.includes('Is a directory')).length >= 3);
+      const lines = app.output.split('\n').filter((l) => l.includes('Is a directory'));
+      assert.match(lines[0], /^zelfira: \/api\/draft: .*draft\.json\b.*: Is a directory$/);
+      assert.match(lines[1], new RegExp(`^zelfira: /api/save: .*${other}\\.json: Is a directory$`));
+      assert.match(lines[2], /^zelfira: \/api\/accept: .*prefs\.json: Is a directory$/);
     } finally {
       await app.stop();
     }

@@ -1,9 +1,11 @@
 // Strict request input, as raw bytes over a socket: a malformed request is
-// answered 400 and its connection closed before any route runs, and every
-// answer carries each header once.
+// answered 400 and its connection closed before any route runs, an oversized
+// one 400, 414 or 431 and closed the same way, and every answer carries each
+// header once. No bytes end the process.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startApp, exchange, sleep } from './harness.mjs';
+import { INVALID_DATA } from './texts.mjs';
 
 // The answers in a connection's bytes: [{status, head (lines), body}].
 function answers(bytes) {
@@ -15,11 +17,16 @@ function answers(bytes) {
     if (end < 0) break;
     const lines = text.slice(at, end).split('\r\n');
     const length = Number(/^content-length: *(\d+)$/im.exec(lines.join('\n'))?.[1] ?? 0);
-    out.push({ status: Number(lines[0].slice(9, 12)), head: lines, body: text.slice(end + 4, end + 4 + length) });
+    out.push({ status: Number(lines[0].slice(9, 12)), head: lines, body: text.slice(end + 4, end + 4 + length),
+      whole: text.length >= end + 4 + length });
     at = end + 4 + length;
   }
   return out;
 }
+
+// An exchange is done once one whole answer is in (or the connection closed):
+// a busy machine may take seconds to answer, and nothing needs waiting longer.
+const oneAnswer = { maxMs: 30_000, until: (data) => answers(data).some((a) => a.whole) };
 
 function eachHeaderOnce(answer, what) {
   const names = answer.head.slice(1).map((l) => l.slice(0, l.indexOf(':')).toLowerCase());
@@ -80,7 +87,7 @@ describe('strict request input', { concurrency: true }, () => {
     // After the bad request, a good one on the same connection: it must not be answered.
     const next = `GET /alive HTTP/1.1\r\n${host}\r\n`;
     const results = await Promise.all(cases.map(([, bytes]) =>
-      exchange(app.port, (s) => s.write(Buffer.concat([Buffer.from(bytes, 'latin1'), Buffer.from(next)])), { maxMs: 5000 })));
+      exchange(app.port, (s) => s.write(Buffer.concat([Buffer.from(bytes, 'latin1'), Buffer.from(next)])), { maxMs: 30_000 })));
     cases.forEach(([name], i) => {
       const got = answers(results[i].data);
       assert.deepEqual(got.map((a) => a.status), [400], `${name}: ${results[i].data.toString('latin1').slice(0, 200)}`);
@@ -91,6 +98,53 @@ describe('strict request input', { concurrency: true }, () => {
     await sleep(300);  // a started stub writes its record a moment later
     assert.deepEqual(app.calls('open'), []);
     assert.equal((await app.api('/api/saved')).text, before);
+  });
+
+  it('answers oversized and cut-short requests, closes them, and serves on', async () => {
+    const host = `Host: 127.0.0.1:${app.port}\r\n`;
+    const token = `X-Token: ${app.token}\r\n`;
+    const MiB = 1 << 20;
+    const go = (fields, line = 'GET /gosite HTTP/1.1') => `${line}\r\n${host}${fields}\r\n`;
+    const quiz = JSON.stringify({ id: '', data: { title: 'x' } });
+    const save = (framing, body) =>
+      `POST /api/save HTTP/1.1\r\n${host}${token}Content-Type: application/json\r\n${framing}\r\n${body}`;
+    const fields = Array.from({ length: 10_000 }, (_, i) => `X-${i}: 1\r\n`).join('');
+    const cases = [
+      // [name, bytes, status, the client ends its side after them]
+      ['field name of 100 KB', go(`${'X'.repeat(100_000)}: 1\r\n`), 431],
+      ['field name of 1 MiB', go(`${'X'.repeat(MiB)}: 1\r\n`), 431],
+      ['field value of 1 MiB', go(`X-A: ${'v'.repeat(MiB)}\r\n`), 431],
+      ['10,000 header fields', go(fields), 431],
+      ['request line of 1 MiB', go('', `GET /gosite HTTP/1.1${'1'.repeat(MiB)}`), 400],
+      ['target of 1 MiB', go('', `GET /gosite?${'q'.repeat(MiB)} HTTP/1.1`), 414],
+      ['method of 100 KB', go('', `${'M'.repeat(100_000)} /gosite HTTP/1.1`), 400],
+      // A body is read by its route, which answers as for any unreadable body.
+      ['chunk-size line of 1 MiB', save('Transfer-Encoding: chunked\r\n', `${'1'.repeat(MiB)}\r\n`), 400],
+      ['chunk extension of 1 MiB',
+        save('Transfer-Encoding: chunked\r\n', `${quiz.length.toString(16)};${'e'.repeat(MiB)}\r\n${quiz}\r\n0\r\n\r\n`), 400],
+      ['body that ends early', save(`Content-Length: ${quiz.length + 100}\r\n`, quiz), 400, true],
+    ];
+    const before = (await app.api('/api/saved')).text;
+    for (const [name, bytes, status, end] of cases) {
+      const r = await exchange(app.port, (s) => {
+        s.write(Buffer.from(bytes, 'latin1'));
+        if (end) s.end();
+      }, { maxMs: 15000 });
+      const got = answers(r.data);
+      assert.deepEqual(got.map((a) => a.status), [status], `${name}: ${r.data.toString('latin1').slice(0, 200)}`);
+      assert.ok(r.closed, `${name}: connection left open`);
+      assert.ok(got[0].head.includes('Connection: close'), `${name}: ${got[0].head}`);
+      eachHeaderOnce(got[0], name);
+      if (bytes.startsWith('POST')) assert.deepEqual(JSON.parse(Buffer.from(got[0].body, 'latin1').toString('utf8')), { error: INVALID_DATA }, name);
+      // The next connection is served.
+      const next = await exchange(app.port, (s) => s.write(`GET /alive HTTP/1.1\r\n${host}Connection: close\r\n\r\n`));
+      assert.deepEqual(answers(next.data).map((a) => a.status), [204], `after ${name}`);
+    }
+    assert.ok(app.running, 'the program is alive');
+    assert.equal((await app.request('/')).status, 200);
+    assert.equal((await app.api('/api/saved')).text, before, 'nothing was saved');
+    await sleep(300);  // a started stub writes its record a moment later
+    assert.deepEqual(app.calls('open'), []);
   });
 
   it('serves well-formed requests that lie close to the refused ones', async () => {
@@ -109,7 +163,7 @@ describe('strict request input', { concurrency: true }, () => {
       ['bytes above 127 in a value', `GET /alive HTTP/1.1\r\n${host}X-A: \xd7\xa9\r\n\r\n`, 204, ''],
     ];
     for (const [name, bytes, status, body] of cases) {
-      const r = await exchange(app.port, (s) => s.write(Buffer.from(bytes, 'latin1')), { maxMs: 1500 });
+      const r = await exchange(app.port, (s) => s.write(Buffer.from(bytes, 'latin1')), oneAnswer);
       const got = answers(r.data);
       assert.equal(got.length, 1, `${name}: ${r.data.toString('latin1')}`);
       assert.equal(got[0].status, status, name);
@@ -131,7 +185,7 @@ describe('strict request input', { concurrency: true }, () => {
       ['HTTP/1.0', `GET /api/ping HTTP/1.0\r\n${host}${token}\r\n`],
     ];
     for (const [name, bytes] of cases) {
-      const r = await exchange(app.port, (s) => s.write(bytes), { maxMs: 1500 });
+      const r = await exchange(app.port, (s) => s.write(bytes), oneAnswer);
       const got = answers(r.data);
       assert.equal(got.length, 1, name);
       eachHeaderOnce(got[0], name);

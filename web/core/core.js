@@ -10,6 +10,7 @@ export { art } from "./art.js";
 export { PARTS, CREDIT, kitParts } from "./kit.js";
 export { kitDoc } from "./kitdoc.js";
 export { quizTitle, catLabel, EDITOR, KIT, GAME } from "./texts.js";
+export { textDir, isolate } from "./direction.js";
 export { edit, parsePaste } from "./edit.js";
 export { PICTURE_BYTES, QUIZ_BYTES, isPicture, pictureSize, quizSize } from "./picture.js";
 export { pictureKey, pictureURL, showPictures, decodeAhead, decodedImage } from "./shown.js";

@@ -8,6 +8,7 @@ import { art } from "./art.js";
 import { pictureKey } from "./shown.js";
 import { SITE_HOME, hostOf } from "./site.js";
 import { KIT, quizTitle, catLabel } from "./texts.js";
+import { textDir } from "./direction.js";
 
 // The kit parts in their fixed order: the kit always lays out the chosen ones in this order.
 // (Named apart from the kit page's own PARTS, the job's list, which follows the core on that page.)
@@ -53,14 +54,20 @@ export function rules(d) {
   ];
 }
 
+// An option's letter and full stop, joined to its text by a no-break space so
+// that a line never ends with the letter alone.
+export function lettered(k, text) {
+  return LETTERS[k] + ".\u00a0" + text;
+}
+
 export function answerText(x) {
-  return isChoice(x) ? LETTERS[x.correct] + ". " + x.opts[x.correct] : x.a;
+  return isChoice(x) ? lettered(x.correct, x.opts[x.correct]) : x.a;
 }
 
 // The options that are not blank, each with its letter, in one line.
 export function optsText(x) {
   const out = [];
-  x.opts.forEach((o, k) => { if (o.trim() !== "") out.push(LETTERS[k] + ". " + o); });
+  x.opts.forEach((o, k) => { if (o.trim() !== "") out.push(lettered(k, o)); });
   return out.join("   ");
 }
 
@@ -110,15 +117,33 @@ function escaped(d) {
   };
 }
 
-// The answer text as markup.
-function answerHTML(x, ex) {
-  return isChoice(x) ? LETTERS[x.correct] + ". " + ex.opts[x.correct] : ex.a;
+// The kit runs right to left. A block of the quiz's own text that runs left to
+// right (its first strong character is Latin) says so, and a name of the quiz
+// inside a line of the kit is set apart the same way, so that its words and
+// marks keep their order: "What color is the sky?" keeps its question mark on
+// the right.
+function blockDir(text) {
+  return textDir(text) === "ltr" ? ' dir="ltr"' : "";
 }
 
-// The options that are not blank, as markup: [letter, text, correct].
+function own(text, html) {
+  return textDir(text) === "ltr" ? '<span dir="ltr">' + html + "</span>" : html;
+}
+
+// An option's letter, a full stop and a no-break space, then its text in its own direction.
+function letteredHTML(x, ex, k) {
+  return lettered(k, own(x.opts[k], ex.opts[k]));
+}
+
+// The answer text as markup.
+function answerHTML(x, ex) {
+  return isChoice(x) ? letteredHTML(x, ex, x.correct) : own(x.a, ex.a);
+}
+
+// The options that are not blank, as markup: [lettered text, correct].
 function optionsHTML(x, ex) {
   const out = [];
-  x.opts.forEach((o, k) => { if (o.trim() !== "") out.push([LETTERS[k], ex.opts[k], k === x.correct]); });
+  x.opts.forEach((o, k) => { if (o.trim() !== "") out.push([letteredHTML(x, ex, k), k === x.correct]); });
   return out;
 }
 
@@ -129,32 +154,32 @@ function picture(address, className) {
 }
 
 function head(d, e, sub) {
-  return '<header class="head"><div><h1>' + e.title + "</h1><p>" + sub + "</p></div>" + art(d.theme, 64) + "</header>";
+  return '<header class="head"><div><h1>' + own(quizTitle(d), e.title) + "</h1><p>" + sub + "</p></div>" + art(d.theme, 64) + "</header>";
 }
 
 function guide(d, e) {
-  const sub = KIT.guide + " · " + (e.audience === "" ? "" : e.audience + " · ") + summary(d);
+  const sub = KIT.guide + " · " + (e.audience === "" ? "" : own(d.audience, e.audience) + " · ") + summary(d);
   let html = '<section class="sec">' + head(d, e, sub) + '<div class="rules">';
   for (const [label, text] of rules(d)) html += "<div><b>" + label + ":</b> " + text + "</div>";
   html += "</div>";
   d.cats.forEach((cat, ci) => {
     const ec = e.cats[ci];
-    html += "<h2>" + esc(catLabel(cat, ci)) + '</h2><table class="qt"><thead><tr><th class="pts">' + KIT.pts + "</th><th>" + KIT.question +
+    html += "<h2>" + own(catLabel(cat, ci), esc(catLabel(cat, ci))) + '</h2><table class="qt"><thead><tr><th class="pts">' + KIT.pts + "</th><th>" + KIT.question +
       '</th><th class="ans">' + KIT.answer + "</th></tr></thead><tbody>";
     cat.qs.forEach((x, qi) => {
       const ex = ec.qs[qi];
-      html += '<tr><td class="pts">' + points(d, qi, x) + '</td><td class="tx">' + picture(x.img, "gp") + ex.q;
+      html += '<tr><td class="pts">' + points(d, qi, x) + '</td><td class="tx">' + picture(x.img, "gp") + (blockDir(x.q) ? "<div" + blockDir(x.q) + ">" + ex.q + "</div>" : ex.q);
       if (isChoice(x)) {
-        const opts = optionsHTML(x, ex).map(([letter, text, right]) => (right ? "<b>" + letter + ". " + text + "</b>" : letter + ". " + text));
+        const opts = optionsHTML(x, ex).map(([text, right]) => (right ? "<b>" + text + "</b>" : text));
         if (opts.length) html += '<div class="opts">' + opts.join(" · ") + "</div>";
       }
-      html += '</td><td class="ans tx">' + picture(x.aimg, "gp") + answerHTML(x, ex);
-      if (hasText(x.note)) html += '<div class="note">' + ex.note + "</div>";
+      html += '</td><td class="ans tx">' + picture(x.aimg, "gp") + (isChoice(x) || !blockDir(x.a) ? answerHTML(x, ex) : "<div" + blockDir(x.a) + ">" + ex.a + "</div>");
+      if (hasText(x.note)) html += '<div class="note"' + blockDir(x.note) + ">" + ex.note + "</div>";
       html += "</td></tr>";
     });
     html += "</tbody></table>";
   });
-  if (hasText(d.finalMsg)) html += "<h2>" + KIT.atTheEnd + '</h2><p class="tx">' + e.finalMsg + "</p>";
+  if (hasText(d.finalMsg)) html += "<h2>" + KIT.atTheEnd + '</h2><p class="tx"' + blockDir(d.finalMsg) + ">" + e.finalMsg + "</p>";
   return html + "</section>";
 }
 
@@ -167,25 +192,25 @@ function sheets(d, e) {
   let lines = "";
   if (d.mode === "board") {
     d.cats.forEach((cat, ci) => {
-      lines += '<div class="box"><h3>' + esc(catLabel(cat, ci)) + "</h3>";
+      lines += '<div class="box"><h3>' + own(catLabel(cat, ci), esc(catLabel(cat, ci))) + "</h3>";
       cat.qs.forEach((x, qi) => { lines += writingLine(points(d, qi, x)); });
       lines += "</div>";
     });
   } else {
     allQs(d).forEach((_, i) => { lines += writingLine(i + 1 + "."); });
   }
-  return e.teams.map((team) => '<section class="sec">' + head(d, e, KIT.sheet) +
-    '<div class="team"><span class="dot" style="background:' + team.color + '"></span>' + KIT.team + team.name +
+  return e.teams.map((team, i) => '<section class="sec">' + head(d, e, KIT.sheet) +
+    '<div class="team"><span class="dot" style="background:' + team.color + '"></span>' + KIT.team + own(d.teams[i].name, team.name) +
     '</div><div class="grid">' + lines + "</div></section>").join("\n");
 }
 
 function card(d, e, { ci, x, qi }) {
   const ex = e.cats[ci].qs[qi];
-  let html = '<div class="card"><div class="ct"><span>' + e.cats[ci].name + '</span><span class="pill">' + points(d, qi, x) +
-    " " + KIT.pts + '</span></div><div class="cq tx">' + ex.q + "</div>" + picture(x.img, "cp");
+  let html = '<div class="card"><div class="ct"><span' + blockDir(d.cats[ci].name) + ">" + e.cats[ci].name + '</span><span class="pill">' +
+    points(d, qi, x) + " " + KIT.pts + '</span></div><div class="cq tx"' + blockDir(x.q) + ">" + ex.q + "</div>" + picture(x.img, "cp");
   if (isChoice(x)) {
     html += '<div class="co">';
-    for (const [letter, text] of optionsHTML(x, ex)) html += "<div>" + letter + ". " + text + "</div>";
+    for (const [text] of optionsHTML(x, ex)) html += "<div>" + text + "</div>";
     html += "</div>";
   }
   return html + '<div class="cf tx">' + KIT.forHost + "<b>" + answerHTML(x, ex) + "</b></div></div>";
@@ -203,17 +228,19 @@ function cards(d, e) {
 function scores(d, e) {
   const cols = scoreCols(d);
   let html = '<section class="sec">' + head(d, e, KIT.scores) + '<table class="st"><thead><tr><th class="tn">' + KIT.teamCol + "</th>";
-  for (const c of cols) html += "<th>" + esc(c) + "</th>";
+  for (const c of cols) html += "<th>" + own(c, esc(c)) + "</th>";
   html += '<th class="tot">' + KIT.total + "</th></tr></thead><tbody>";
-  for (const team of e.teams) html += '<tr><td class="tn">' + team.name + "</td>" + "<td></td>".repeat(cols.length) + '<td class="tot"></td></tr>';
+  e.teams.forEach((team, i) => {
+    html += '<tr><td class="tn">' + own(d.teams[i].name, team.name) + "</td>" + "<td></td>".repeat(cols.length) + '<td class="tot"></td></tr>';
+  });
   return html + "</tbody></table></section>";
 }
 
 function diplomas(d, e) {
-  const closing = hasText(d.finalMsg) ? '<div class="dm tx">' + e.finalMsg + "</div>" : "";
-  return e.teams.map((team) => '<div class="dip">' + art(d.theme, 120) + '<div class="dt">' + KIT.diploma + "</div>" +
-    '<div class="dl">' + KIT.awardedTo + '</div><div class="dn">' + team.name + "</div>" +
-    '<div class="dl">' + KIT.takingPart + e.title + "</div>" +
+  const closing = hasText(d.finalMsg) ? '<div class="dm tx"' + blockDir(d.finalMsg) + ">" + e.finalMsg + "</div>" : "";
+  return e.teams.map((team, i) => '<div class="dip">' + art(d.theme, 120) + '<div class="dt">' + KIT.diploma + "</div>" +
+    '<div class="dl">' + KIT.awardedTo + '</div><div class="dn">' + own(d.teams[i].name, team.name) + "</div>" +
+    '<div class="dl">' + KIT.takingPart + own(quizTitle(d), e.title) + "</div>" +
     '<div class="dl place">' + KIT.place + '</div><div class="dw"></div><div class="dl">' + KIT.score + '</div><div class="dw"></div>' +
     closing + "</div>").join("\n");
 }
@@ -244,7 +271,8 @@ export function kitCSS(d) {
     "html{-webkit-print-color-adjust:exact;print-color-adjust:exact}",
     // No base style sheet here: heights in millimetres must include borders and padding.
     "*,*::before,*::after{box-sizing:border-box}",
-    "body{margin:0;background:#fff;font:11.5pt/1.5 " + SANS + ";color:#15161c;direction:rtl}",
+    // A word longer than its box (an address, a long number) breaks inside it.
+    "body{margin:0;background:#fff;font:11.5pt/1.5 " + SANS + ";color:#15161c;direction:rtl;overflow-wrap:anywhere}",
     "h1,h2,h3,p{margin:0}",
     ".tx{white-space:pre-line}",
     // Page breaks.
@@ -264,7 +292,8 @@ export function kitCSS(d) {
     // Tables of the guide.
     "table{width:100%;border-collapse:collapse}",
     "th{background:" + b + ";color:#fff;font-weight:bold;font-size:10pt;text-align:right;padding:6px 8px}",
-    "td{border-bottom:1px solid #ddd;padding:6px 8px;vertical-align:top;text-align:right}",
+    // A cell's text keeps to the start of its own direction: an English question starts on the left.
+    "td{border-bottom:1px solid #ddd;padding:6px 8px;vertical-align:top;text-align:start}",
     ".qt .pts{width:52px;text-align:center}",
     ".qt td.pts{font-weight:bold;color:" + c + "}",
     ".qt .ans{width:32%}",
@@ -286,15 +315,21 @@ export function kitCSS(d) {
     ".wl{display:flex;align-items:flex-end;height:30px;font-size:10pt;color:#666}",
     ".wl b{flex:none;width:46px;font-weight:bold;color:" + c + "}",
     ".wl i{flex:1;border-bottom:1.3px solid #9a9a9a;margin-bottom:5px}",
-    // Card sheets: four rows of 64 mm, eight cards to a page.
+    // Card sheets: four rows of 64 mm, eight cards to a page. The kit page sets
+    // each card's --k, the scale of its type, so that its text fits the card,
+    // with no part below --floor (7 pt), and makes a card that does not fit
+    // even so two rows tall ("tall").
     ".cards{display:grid;grid-template-columns:1fr 1fr;grid-auto-rows:64mm}",
-    ".card{display:flex;flex-direction:column;gap:5px;overflow:hidden;border:1.2px dashed #9c9c9c;padding:9px 12px 8px}",
-    ".card>*{min-height:0;overflow:hidden}",
-    ".ct{flex:none;display:flex;justify-content:space-between;align-items:center;gap:8px;font-size:9.5pt;font-weight:bold;color:" + ink + "}",
-    ".pill{flex:none;border-radius:999px;background:" + a + ";color:#111;padding:0 9px}",
-    ".cq{flex:0 1 auto;font-size:13.5pt;font-weight:600;line-height:1.4}",
-    ".co{flex:0 1 auto;display:grid;grid-template-columns:1fr 1fr;gap:0 10px;font-size:10.5pt}",
-    ".cf{flex:none;margin-top:auto;border-top:1px solid #e5e5e5;padding-top:3px;font-size:8.5pt;color:#666}",
+    // A card's size is its place on the sheet, whatever it holds: fitting one lays out no other.
+    ".card{--k:1;--floor:7pt;contain:strict;display:flex;flex-direction:column;gap:5px;overflow:hidden;border:1.2px dashed #9c9c9c;padding:9px 12px 8px}",
+    ".card.tall{grid-row:span 2}",
+    ".card>*{flex:none}",
+    ".ct{display:flex;justify-content:space-between;align-items:center;gap:8px;font-size:max(var(--floor),calc(9.5pt * var(--k)));font-weight:bold;color:" + ink + "}",
+    ".ct>span:first-child{min-width:0}",
+    ".pill{flex:none;border-radius:999px;background:" + a + ";color:#111;padding:0 9px;white-space:nowrap}",
+    ".cq{font-size:max(var(--floor),calc(13.5pt * var(--k)));font-weight:600;line-height:1.4}",
+    ".co{display:grid;grid-template-columns:1fr 1fr;gap:0 10px;font-size:max(var(--floor),calc(10.5pt * var(--k)))}",
+    ".cf{margin-top:auto;border-top:1px solid #e5e5e5;padding-top:3px;font-size:max(var(--floor),calc(8.5pt * var(--k)));color:#666}",
     ".cf b{color:#0f5132}",
     // Score table.
     ".st{table-layout:fixed}",
@@ -302,15 +337,18 @@ export function kitCSS(d) {
     ".st th,.st td{border:1.3px solid #b9b9b9;text-align:center;vertical-align:middle;height:34px;padding:4px 6px}",
     ".st .tn{width:24%;text-align:right;font-weight:bold}",
     ".st td.tot{background:" + paper + ";font-weight:bold}",
-    // Diplomas: one block filling the page.
-    ".dip{height:262mm;overflow:hidden;display:flex;flex-direction:column;align-items:center;justify-content:center;gap:12px;" +
-      "border:4mm double " + a + ";border-radius:10mm;background:" + paper + ";padding:18mm;text-align:center;font-size:15pt;color:#333}",
-    ".dip svg{flex:none}",
-    ".dt{font:bold 40pt/1.2 " + SERIF + ";color:" + ink + "}",
-    ".dn{font:bold 30pt/1.2 " + SERIF + ";color:" + c + "}",
-    ".dw{flex:none;width:60%;height:30px;border-bottom:1.5px solid #888}",
-    ".place{margin-top:14px}",
-    ".dm{margin-top:12px;font-weight:bold;color:" + c + "}",
+    // Diplomas: one block filling the page. The kit page lowers --k, the
+    // scale of everything in it, until the longest names and closing message fit.
+    ".dip{--k:1;contain:size layout;height:262mm;overflow:hidden;display:flex;flex-direction:column;align-items:center;justify-content:center;" +
+      "gap:calc(12px * var(--k));border:4mm double " + a + ";border-radius:10mm;background:" + paper + ";padding:18mm;text-align:center;" +
+      "font-size:calc(15pt * var(--k));color:#333}",
+    ".dip>*{flex:none;max-width:100%}",
+    ".dip svg{width:calc(120px * var(--k));height:calc(120px * var(--k))}",
+    ".dt{font:bold calc(40pt * var(--k))/1.2 " + SERIF + ";color:" + ink + "}",
+    ".dn{font:bold calc(30pt * var(--k))/1.2 " + SERIF + ";color:" + c + "}",
+    ".dw{width:60%;height:calc(30px * var(--k));border-bottom:1.5px solid #888}",
+    ".place{margin-top:calc(14px * var(--k))}",
+    ".dm{margin-top:calc(12px * var(--k));font-weight:bold;color:" + c + "}",
   ].join("\n");
 }
 

@@ -2,7 +2,10 @@
 // that turn a quiz's own words into what the user sees (its title, a
 // category's label), each defined once and used by the editor, its preview,
 // the game, the kit, the Word document and the names of files.
-// (The pages' templates hold the texts of their fixed markup.)
+// (The pages' templates hold the texts of their fixed markup.) A quiz's word
+// inside a sentence is set apart by `isolate`, so that it keeps its own direction.
+
+import { isolate } from "./direction.js";
 
 // ----- Shared: words of the quiz itself -----
 
@@ -44,8 +47,8 @@ export const MISSING = {
   title: "לחידון אין שם.",
   catName: (ci) => "לקטגוריה " + (ci + 1) + " אין שם.",
   // A category without questions is named as stored, or by its number alone when its name is blank.
-  catEmpty: (c, ci) => "בקטגוריה" + ' "' + (c.name.trim() === "" ? ci + 1 : c.name) + '" ' + "אין שאלות.",
-  inQuestion: (c, ci, qi, why) => '"' + catLabel(c, ci) + '", שאלה ' + (qi + 1) + ": " + why + ".",
+  catEmpty: (c, ci) => "בקטגוריה" + ' "' + isolate(c.name.trim() === "" ? ci + 1 : c.name) + '" ' + "אין שאלות.",
+  inQuestion: (c, ci, qi, why) => '"' + isolate(catLabel(c, ci)) + '", שאלה ' + (qi + 1) + ": " + why + ".",
   noQuestions: "אין עדיין שאלות.",
 };
 
@@ -82,9 +85,9 @@ export const EDITOR = {
   secondsOption: (n) => n + " שניות",
   stepOption: (n) => "קפיצות של " + n,
   modeHint: { board: "כל קבוצה בתורה בוחרת קטגוריה וניקוד מהלוח.", line: "השאלות מופיעות לפי הסדר, קטגוריה אחרי קטגוריה." },
-  teamColor: (name) => "הצבע של " + name,
+  teamColor: (name) => "הצבע של " + isolate(name),
   teamField: (i) => "שם הקבוצה " + (i + 1),
-  remove: (name) => "מחיקת " + name,
+  remove: (name) => "מחיקת " + isolate(name),
   addCat: "＋ קטגוריה",
 
   // The category area and its cards.
@@ -115,7 +118,7 @@ export const EDITOR = {
 
   // The preview and the status list.
   noName: "—",
-  lineOf: (name, n) => name + " · " + n + " שאלות",
+  lineOf: (name, n) => isolate(name) + " · " + n + " שאלות",
   ready: "✔ הכול מוכן · ",
   stillMissing: "עוד חסר:",
 
@@ -128,7 +131,7 @@ export const EDITOR = {
   catsFull: (n) => "אפשר עד " + n + " קטגוריות.",
   teamsFull: (n) => "אפשר עד " + n + " קבוצות.",
   deleteCatTitle: "למחוק את הקטגוריה?",
-  deleteCatText: (label, n) => '"' + label + '" וכל ' + n + " השאלות שבה יימחקו.",
+  deleteCatText: (label, n) => '"' + isolate(label) + '" וכל ' + n + " השאלות שבה יימחקו.",
   deleteYes: "🗑 מחיקה",
   bringBack: "↩ להחזיר את החידון הקודם",
   broughtBack: "החידון הקודם חזר.",
@@ -140,7 +143,7 @@ export const EDITOR = {
   openItem: "פתיחה",
   opened: "החידון נפתח.",
   deleteQuizTitle: "למחוק את החידון?",
-  deleteQuizText: (title) => '"' + title + '" יימחק מ"החידונים שלי".',
+  deleteQuizText: (title) => '"' + isolate(title) + '" יימחק מ"החידונים שלי".',
   notAQuiz: "הקובץ הזה לא קובץ חידון.",
   fileOpened: "הקובץ נפתח. כדי שיופיע ב\"החידונים שלי\", לחצו על \"שמירה\".",
   sampleOpened: "נפתח חידון מוכן לחנוכה. אפשר לשנות בו הכול.",
@@ -174,7 +177,7 @@ export const EDITOR = {
 
   // Saving, files and the output actions.
   saved: "החידון נשמר ב\"החידונים שלי\".",
-  fileSaved: (folder) => "קובץ החידון נשמר בתיקייה \"" + folder + "\". אפשר לשלוח אותו למארגן אחר.",
+  fileSaved: (folder) => "קובץ החידון נשמר בתיקייה \"" + isolate(folder) + "\". אפשר לשלוח אותו למארגן אחר.",
   noParts: "סמנו לפחות חלק אחד להדפסה.",
   noQuestion: "כתבו לפחות שאלה אחת.",
   askTitle: "עוד חסרים כמה דברים",
@@ -186,11 +189,11 @@ export const EDITOR = {
   toSave: "לשמור",
   toFolder: "📁 לתיקייה",
   gameSaving: "שומרים את קובץ המשחק...",
-  gameSaved: (folder) => "קובץ המשחק נשמר בתיקייה \"" + folder + "\". אפשר לשלוח אותו במייל או בווטסאפ, והוא נפתח בכל מחשב או טלפון.",
+  gameSaved: (folder) => "קובץ המשחק נשמר בתיקייה \"" + isolate(folder) + "\". אפשר לשלוח אותו במייל או בווטסאפ, והוא נפתח בכל מחשב או טלפון.",
   pdfMaking: "מכינים את ה-PDF...",
-  pdfSaved: (folder) => "ה-PDF נשמר בתיקייה \"" + folder + "\" ונפתח.",
+  pdfSaved: (folder) => "ה-PDF נשמר בתיקייה \"" + isolate(folder) + "\" ונפתח.",
   wordMaking: "מכינים את קובץ ה-Word...",
-  wordSaved: (folder) => "קובץ ה-Word נשמר בתיקייה \"" + folder + "\" ונפתח.",
+  wordSaved: (folder) => "קובץ ה-Word נשמר בתיקייה \"" + isolate(folder) + "\" ונפתח.",
 };
 
 // ----- The kit -----
@@ -266,8 +269,13 @@ export const GAME = {
   pause: "⏸ עצירת הזמן",
   goOn: "▶ המשך הזמן",
   timeUp: "נגמר הזמן",
+  // Said to a screen reader: the last seconds (at 10 and 5), a team's score when it changed.
+  secondsLeft: (n) => "נשארו " + n + " שניות",
+  scoreNow: (name, score) => name + ": " + score + " נקודות",
   whoWasRight: "מי צדק?",
   nobody: "❌ אף אחד",
+  // Beside the correct option once the answer is shown, for a screen reader (the eye sees a check mark).
+  rightAnswer: "התשובה הנכונה",
   wrongRow: (pts) => "טעו (מורידים " + pts + "):",
   wrongTeam: (name) => "－ " + name,
   back: "חזרה ללוח בלי לסמן את השאלה",

@@ -12,6 +12,11 @@ function attr(name, text) {
   return " " + name + '="' + esc(text) + '"';
 }
 
+// A field of the quiz's own text runs the way its text does.
+function dir(text) {
+  return ' dir="' + Core.textDir(text) + '"';
+}
+
 function tool(data, label, text, disabled, tip) {
   return '<button type="button" class="tool" ' + data + attr("aria-label", label) + attr("title", tip || label) +
     (disabled ? " disabled" : "") + ">" + text + "</button>";
@@ -49,7 +54,7 @@ function card(Q, x, i, n, why) {
     tool('data-qcopy data-i="' + i + '"', T.copy, "⧉", false) +
     tool('data-qdel data-i="' + i + '"', T.deleteQuestion, "🗑", false, T.deleteTip) +
     "</div></div>" +
-    '<textarea maxlength="600"' + f("q") + attr("placeholder", T.questionField) + attr("aria-label", T.questionField) + ">" + esc(x.q) + "</textarea>" +
+    '<textarea maxlength="600"' + f("q") + dir(x.q) + attr("placeholder", T.questionField) + attr("aria-label", T.questionField) + ">" + esc(x.q) + "</textarea>" +
     pictureBox(x, i, "img");
   if (choice) {
     html += '<div class="opts">';
@@ -57,15 +62,15 @@ function card(Q, x, i, n, why) {
       const letter = Core.LETTERS[k];
       html += '<div class="opt"><input type="radio" name="cor' + i + '" value="' + k + '"' + f("correct") +
         attr("aria-label", T.correctOption(letter)) + (x.correct === k ? " checked" : "") + "><b>" + esc(letter) + "</b>" +
-        '<input type="text" maxlength="160"' + f("opt") + ' data-k="' + k + '"' + attr("value", x.opts[k]) +
+        '<input type="text" maxlength="160"' + f("opt") + ' data-k="' + k + '"' + attr("value", x.opts[k]) + dir(x.opts[k]) +
         attr("placeholder", T.option(letter)) + attr("aria-label", T.option(letter)) + "></div>";
     }
     html += '</div><p class="hint">' + T.correctHint + "</p>";
   } else {
-    html += '<input type="text" maxlength="300"' + f("a") + attr("value", x.a) + attr("placeholder", T.answer) + attr("aria-label", T.answer) + ">";
+    html += '<input type="text" maxlength="300"' + f("a") + attr("value", x.a) + dir(x.a) + attr("placeholder", T.answer) + attr("aria-label", T.answer) + ">";
   }
   html += pictureBox(x, i, "aimg");
-  html += '<input type="text" maxlength="400"' + f("note") + attr("value", x.note) + attr("aria-label", T.note) +
+  html += '<input type="text" maxlength="400"' + f("note") + attr("value", x.note) + dir(x.note) + attr("aria-label", T.note) +
     attr("placeholder", T.noteHint) + ">";
   if (why) html += '<p class="why">⚠ ' + esc(why) + "</p>";
   return html + "</article>";
@@ -78,7 +83,7 @@ function area() {
   const n = c.qs.length;
   const marks = state.P.marks;
   let html = '<div class="cathead"><label class="field"><span>' + T.catNameLabel + '</span><input type="text" id="catName" maxlength="40"' +
-    attr("value", c.name) + attr("placeholder", T.catNameHint) + "></label>" +
+    attr("value", c.name) + dir(c.name) + attr("placeholder", T.catNameHint) + "></label>" +
     tool('data-cmove="1"', T.catRight, "→", ci === 0) +
     tool('data-cmove="-1"', T.catLeft, "←", ci === Q.cats.length - 1) +
     '<button type="button" id="delCat" class="btn btn--bad"' + (Q.cats.length <= 1 ? " disabled" : "") + ">" + T.deleteCat + "</button></div>";

@@ -12,7 +12,7 @@ import { draw as drawTabs, bind as bindTabs } from "./tabs.js";
 import { draw as drawCards, bind as bindCards } from "./cards.js";
 import { bind as bindPictures } from "./pictures.js";
 import { draw as drawPreview, bind as bindPreview } from "./preview.js";
-import { bind as bindLibrary } from "./library.js";
+import { bind as bindLibrary, openStartFile } from "./library.js";
 import { bind as bindNew } from "./newquiz.js";
 import { bind as bindPaste } from "./paste.js";
 import { bind as bindSave } from "./save.js";
@@ -24,6 +24,15 @@ themes();
 for (const draw of [drawForm, drawTeams, drawTabs, drawCards, drawPreview]) onDraw(draw);
 for (const bind of [bindForm, bindTeams, bindTabs, bindCards, bindPictures, bindPreview, bindLibrary, bindNew, bindPaste, bindSave, bindOutput, bindDraft]) bind();
 Base.$("aboutBtn").addEventListener("click", () => Base.showAbout(false));
+
+// Every text field of the page holds the quiz's own words: it runs the way
+// its text does, and turns as soon as what is typed turns it.
+document.addEventListener("input", (e) => {
+  const t = e.target;
+  if (!(t instanceof HTMLTextAreaElement || (t instanceof HTMLInputElement && t.type === "text"))) return;
+  const dir = Core.textDir(t.value);
+  if (t.dir !== dir) t.dir = dir;
+}, true);
 
 // The form stays empty until the start-up state tells which quiz to show: the
 // draft of the last run, with its library id and its pictures, or else the
@@ -40,7 +49,11 @@ Base.start(Core.EDITOR.about).then(async (st) => {
     dispatch({ type: "load", data: sample(), kept: true });
   }
   begin();
-}).catch((e) => {
+  // A file the program was started with opens over the draft; the draft keeps
+  // what it holds until the user changes something.
+  const opening = openStartFile();
+  if (opening) opening.then(begin);
+}, (e) => {
   dispatch({ type: "load", data: sample(), kept: true });
   fail(e);
 });

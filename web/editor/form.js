@@ -25,6 +25,7 @@ function pick(select, value, text) {
 
 function setValue(el, value) {
   if (el.value !== value) el.value = value;
+  el.dir = Core.textDir(value);
 }
 
 function setChecked(el, on) {

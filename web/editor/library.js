@@ -35,7 +35,9 @@ export function drawItems(list) {
     const text = el("div");
     const title = shownTitle(item);
     const date = day(item.updated);
-    text.append(el("b", "", title), el("small", "", (item.summary ? item.summary + " · " : "") + date));
+    const name = el("b", "", title);
+    name.dir = Core.textDir(title);
+    text.append(name, el("small", "", (item.summary ? item.summary + " · " : "") + date));
     const openBtn = el("button", "btn btn--gold", T.openItem);
     openBtn.type = "button";
     openBtn.dataset.open = item.id;
@@ -108,6 +110,21 @@ export function openQuizText(text) {
   }
   Base.close("itemsDlg");
   replace({ type: "load", data, id: "", kept: true }, T.fileOpened);
+}
+
+// A quiz file the program was started with (a double click on it): the
+// window's address names the job in which the process keeps the file's bytes
+// (none when it could not read them). The file opens as one chosen in the
+// dialog does; the address loses the job, so that a reload shows the draft.
+// Gives a promise that settles once the file is open or refused, or null
+// when the window was not started with a file.
+export function openStartFile() {
+  const job = new URLSearchParams(location.search).get("file");
+  if (job === null) return null;
+  history.replaceState(null, "", "/");
+  return fetch("/file?job=" + encodeURIComponent(job))
+    .then((r) => (r.ok ? r.text() : Promise.reject(new Error())))
+    .then(openQuizText, () => Base.toast(T.notAQuiz, null, true));
 }
 
 export function bind() {

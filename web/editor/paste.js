@@ -37,6 +37,7 @@ export function doPaste(replace) {
 
 function openPaste() {
   $("pasteText").value = "";
+  $("pasteText").dir = "rtl";
   $("pasteCount").textContent = "";
   Base.open("pasteDlg");
 }

@@ -13,8 +13,9 @@ function board(Q, marks) {
   const cats = Q.cats;
   let rows = 1;
   for (const c of cats) rows = Math.max(rows, c.qs.length);
-  let html = '<div class="board" style="grid-template-columns:repeat(' + cats.length + ',minmax(0,1fr))">';
-  for (const c of cats) html += '<div class="ch">' + esc(c.name !== "" ? c.name : T.noName) + "</div>";
+  let html = '<div class="board" style="grid-template-columns:repeat(' + cats.length + ',minmax(0,1fr));grid-template-rows:min-content repeat(' +
+    rows + ',minmax(16px,30px))">';
+  for (const c of cats) html += '<div class="ch" dir="' + Core.textDir(c.name) + '">' + esc(c.name !== "" ? c.name : T.noName) + "</div>";
   for (let r = 0; r < rows; r++) {
     cats.forEach((c, ci) => {
       const x = c.qs[r];
@@ -68,7 +69,8 @@ export function draw() {
   prev.style.setProperty("--a", theme.a);
   prev.style.setProperty("--b", theme.b);
   prev.style.setProperty("--c", theme.c);
-  put(prev, '<div class="ptitle">' + Core.art(Q.theme, 30) + "<span>" + esc(Core.quizTitle(Q)) + "</span></div>" +
+  const title = Core.quizTitle(Q);
+  put(prev, '<div class="ptitle">' + Core.art(Q.theme, 30) + '<span dir="' + Core.textDir(title) + '">' + esc(title) + "</span></div>" +
     (Q.mode === "board" ? board(Q, state.P.marks) : lines(Q)));
   status();
   sizeLine(Q);

@@ -23,11 +23,11 @@ export function draw() {
   let html = "";
   cats.forEach((c, i) => {
     html += '<button type="button" role="tab" id="tab' + i + '" class="tab' + (marked(c, i) ? " pb" : "") + '" data-cat="' + i +
-      '" aria-selected="' + (i === state.cat) + '" aria-controls="catArea"><span>' + Core.esc(Core.catLabel(c, i)) +
+      '" aria-selected="' + (i === state.cat) + '" aria-controls="catArea"><span dir="' + Core.textDir(Core.catLabel(c, i)) + '">' + Core.esc(Core.catLabel(c, i)) +
       '</span><span class="badge">' + c.qs.length + "</span></button>";
   });
-  if (cats.length < Core.LIMITS.cats) html += '<button type="button" id="addCat" class="tab add">' + Core.EDITOR.addCat + "</button>";
   put($("tabs"), html);
+  $("addCat").hidden = cats.length >= Core.LIMITS.cats;
   $("catArea").setAttribute("aria-labelledby", "tab" + state.cat);
 }
 
@@ -36,17 +36,37 @@ function addCat() {
   setTimeout(() => { const f = $("catName"); if (f) f.focus(); }, 30);
 }
 
+function select(i) {
+  dispatch({ type: "select", ci: i });
+  $("tab" + i).focus();
+}
+
+// The arrow keys go from tab to tab the way they point (the next category is to
+// the left in a right-to-left page), Home and End to the first and the last.
+function step(key, i, n) {
+  const ahead = getComputedStyle($("tabs")).direction === "rtl" ? "ArrowLeft" : "ArrowRight";
+  const back = ahead === "ArrowLeft" ? "ArrowRight" : "ArrowLeft";
+  if (key === ahead) return (i + 1) % n;
+  if (key === back) return (i + n - 1) % n;
+  if (key === "Home") return 0;
+  if (key === "End") return n - 1;
+  return -1;
+}
+
 export function bind() {
+  $("addCat").textContent = Core.EDITOR.addCat;
+  $("addCat").addEventListener("click", addCat);
   $("tabs").addEventListener("click", (e) => {
     const t = e.target.closest("button");
-    if (!t) return;
-    if (t.id === "addCat") {
-      addCat();
-      return;
-    }
-    if (t.dataset.cat === undefined) return;
-    const i = Number(t.dataset.cat);
-    dispatch({ type: "select", ci: i });
-    $("tab" + i).focus();
+    if (!t || t.dataset.cat === undefined) return;
+    select(Number(t.dataset.cat));
+  });
+  $("tabs").addEventListener("keydown", (e) => {
+    const t = e.target.closest("[role=tab]");
+    if (!t || e.altKey || e.ctrlKey || e.metaKey) return;
+    const i = step(e.key, Number(t.dataset.cat), state.Q.cats.length);
+    if (i < 0) return;
+    e.preventDefault();
+    select(i);
   });
 }

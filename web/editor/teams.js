@@ -10,7 +10,8 @@ const T = Core.EDITOR;
 function row(t, i, n) {
   return '<div class="team"><input type="color" data-tcolor="' + i + '" value="' + esc(t.color.toLowerCase()) +
     '" aria-label="' + esc(T.teamColor(t.name)) + '" title="' + esc(T.teamColor(t.name)) + '">' +
-    '<input type="text" data-tname="' + i + '" maxlength="40" value="' + esc(t.name) + '" aria-label="' + esc(T.teamField(i)) + '">' +
+    '<input type="text" data-tname="' + i + '" maxlength="40" value="' + esc(t.name) + '" dir="' + Core.textDir(t.name) + '" aria-label="' +
+    esc(T.teamField(i)) + '">' +
     '<button type="button" class="x" data-tdel="' + i + '" aria-label="' + esc(T.remove(t.name)) + '" title="' +
     esc(T.remove(t.name)) + '"' + (n <= 2 ? " disabled" : "") + ">×</button></div>";
 }

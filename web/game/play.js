@@ -12,6 +12,7 @@ import { sfx, soundOn, setSound } from "./sound.js";
 import { confetti } from "./confetti.js";
 import { sure, openDialog, closeDialog, firstOpenDialog, wireDialogs, watchDialogs } from "./dialogs.js";
 import { load, store, onStored, full } from "./device.js";
+import { fitScreen, fitScores } from "./layout.js";
 
 const T = Core.GAME;
 
@@ -27,6 +28,7 @@ let cur = null; // the question on screen (rules.js `asked`)
 let revealed = false;
 let shown = 0; // counts screens drawn, so that a delayed step knows whether its screen is still there
 let ending = 0; // counts end screens entered, so that the confetti outlives a redraw of its screen
+let tileAt = "0-0"; // the board's tile that the keyboard reaches: the last one asked, or moved to by the arrows
 
 const $ = (id) => document.getElementById(id);
 
@@ -44,18 +46,32 @@ function commit(next) {
   return true;
 }
 
+// The element of each screen that takes the focus when it is drawn.
+const LANDING = { intro: "[data-main]", board: ".tile[tabindex='0']", q: "#revealBtn", end: ".end-btns button" };
+
 function draw(name, html) {
   screen = name;
   shown++;
   strays.changed();
   const main = $("screen");
-  // Read before the new markup goes in, so that asking forces no layout.
-  const scrolled = main.scrollTop !== 0;
+  // The focus was on the screen going away (or nowhere): the new screen's
+  // first thing to do takes it, so that the keyboard goes on from there.
+  const focus = document.activeElement;
+  const landing = !focus || focus === document.body || main.contains(focus);
   P.unzoom();
   main.innerHTML = html;
   P.show(main);
-  if (scrolled) main.scrollTop = 0;
+  fitScreen(name);
+  const to = LANDING[name] && landing ? main.querySelector(LANDING[name]) : null;
+  if (to) to.focus({ preventScroll: true });
   return shown;
+}
+
+// Says `text` to a screen reader, politely, once (a text said just before is
+// changed by an invisible mark, so that it is said again).
+function say(text) {
+  const region = $("say");
+  region.textContent = region.textContent === text ? text + "\u200f" : text;
 }
 
 function drawScores(bump) {
@@ -83,7 +99,8 @@ function board() {
   }
   cur = null;
   $("boardBtn").hidden = true;
-  draw("board", V.board(D, S, ROWS));
+  if (!R.isCell(D, tileAt)) tileAt = "0-0";
+  draw("board", V.board(D, S, ROWS, tileAt));
   drawScores();
   P.decodeAhead(D, (ci, qi) => !R.isUsed(S, ci + "-" + qi));
 }
@@ -98,6 +115,7 @@ function ask(ci, qi) {
     return;
   }
   const mine = draw("splash", V.splash());
+  say(T.splash);
   sfx("double");
   setTimeout(() => {
     if (screen === "splash" && shown === mine) showQ();
@@ -121,8 +139,10 @@ function end(quiet) {
   drawScores();
   if (quiet) return;
   const mine = ++ending;
+  say(document.querySelector(".end-h").textContent);
   sfx("fanfare");
   const accent = Core.THEMES[D.theme].a;
+  if (matchMedia("(prefers-reduced-motion: reduce)").matches) return; // no pieces flying about for who asked for calm
   confetti([accent, "#fff", "#5fe3a0", "#ff6b5e", "#4fa3ff", ...D.teams.map((t) => t.color)],
     () => screen === "end" && ending === mine);
 }
@@ -136,12 +156,17 @@ function drawTimer(left) {
   ring.classList.toggle("warn", left <= 5);
   ring.classList.toggle("out", left <= 0);
   $("ringNum").textContent = left > 0 ? String(left) : T.timeUp;
+  // A screen reader hears the last seconds at 10 and at 5, not every second.
+  if (SAID_AT.includes(left) && left < D.seconds) say(T.secondsLeft(left));
 }
+const SAID_AT = [10, 5];
 
+// The time is up: nothing is left to pause, so the pause button goes.
 function timeUp() {
   sfx("out");
+  say(T.timeUp);
   const pause = $("pauseBtn");
-  if (pause) pause.disabled = true;
+  if (pause) pause.hidden = true;
 }
 
 function togglePause() {
@@ -159,25 +184,41 @@ function reveal() {
   clock.stop();
   strays.changed();
   const x = D.cats[cur.ci].qs[cur.qi];
+  let right = null;
   if (Core.isChoice(x)) {
     for (const li of document.querySelectorAll(".opt")) {
-      li.classList.add(Number(li.dataset.opt) === x.correct ? "right" : "dim");
+      const isRight = Number(li.dataset.opt) === x.correct;
+      li.classList.add(isRight ? "right" : "dim");
+      if (isRight) {
+        li.insertAdjacentHTML("beforeend", V.rightMark());
+        right = li;
+      }
     }
   }
   const area = $("answer");
   area.innerHTML = V.answer(x);
   P.show(area);
   area.hidden = area.innerHTML === "";
+  const focused = document.activeElement;
+  const lost = !focused || focused === document.body || focused.id === "revealBtn" || focused.id === "pauseBtn";
   $("revealBtn").hidden = true;
   const pause = $("pauseBtn");
   if (pause) pause.hidden = true;
+  fitScreen("q", { again: true });
+  // The keyboard's focus goes to the answer, where a screen reader reads it.
+  const to = !area.hidden ? area : right;
+  if (lost && to) {
+    to.tabIndex = -1;
+    to.focus({ preventScroll: true });
+  }
 }
 
 function finish(w) {
   if (screen !== "q" || !commit(R.finish(D, S, cur, w))) return;
   clock.stop();
   sfx(w >= 0 ? "right" : "wrong");
-  drawScores(w >= 0 ? w : undefined);
+  if (w >= 0) scored(w);
+  else drawScores();
   const mine = draw("wait", V.wait(D, cur, w));
   setTimeout(() => {
     if (screen !== "wait" || shown !== mine) return;
@@ -191,7 +232,7 @@ function lose(i) {
   const next = R.lose(D, S, cur, i);
   if (!next || !commit(next.S)) return;
   cur = next.cur;
-  drawScores(i);
+  scored(i);
   sfx("wrong");
   const b = document.querySelector('[data-lose="' + i + '"]');
   if (b) b.disabled = true;
@@ -203,9 +244,9 @@ function back() {
 }
 
 function pick(k) {
-  if (screen !== "board") return;
+  if (screen !== "board" || !R.isCell(D, k)) return;
   const [ci, qi] = k.split("-").map(Number);
-  if (!D.cats[ci] || !D.cats[ci].qs[qi]) return;
+  tileAt = k;
   if (!R.isUsed(S, k)) {
     ask(ci, qi);
     return;
@@ -257,7 +298,13 @@ function reset() {
 }
 
 function correct(i, sign) {
-  if (commit(R.correct(D, S, i, sign))) drawScores(i);
+  if (commit(R.correct(D, S, i, sign))) scored(i);
+}
+
+// A team's score changed: the bar shows it, and a screen reader hears it.
+function scored(i) {
+  drawScores(i);
+  say(T.scoreNow(D.teams[i].name, S.scores[i]));
 }
 
 function toggleSound() {
@@ -336,11 +383,28 @@ function onKey(e) {
     else if (screen === "q" && isBoard()) back();
     return;
   }
+  // A held Enter or Space presses a button once, not again on every repeat of the key.
+  if (e.repeat && (e.key === "Enter" || e.key === " ")) e.preventDefault();
   // With a dialog open the game's keys rest; Enter and Space still press the focused button.
   if (open || e.repeat) return;
   const what = KEYS[key];
   if (what === "full") full();
   else if (what === "sound") toggleSound();
+  const on = document.activeElement;
+  const onButton = on && on.closest && on.closest("button, a");
+  if (screen === "intro" && e.key === "Enter" && !onButton) {
+    const main = document.querySelector("[data-main]");
+    if (main) {
+      e.preventDefault();
+      main.click();
+    }
+    return;
+  }
+  if (screen === "board" && ARROWS[e.key] && !(onButton && !onButton.dataset.tile)) {
+    e.preventDefault();
+    moveOnBoard(ARROWS[e.key]);
+    return;
+  }
   if (screen !== "q") return;
   if (P.ZOOM_KEYS.includes(key)) {
     P.zoom(P.zoomTarget($("screen")));
@@ -357,6 +421,26 @@ function onKey(e) {
     const n = Number(e.key);
     if (n <= D.teams.length) finish(n - 1);
   }
+}
+
+// The arrow keys move between the board's tiles, as they stand on the
+// screen: left and right across the categories (the first category stands at
+// the right of a right-to-left page), up and down the rows; Home and End go
+// to the row's first and last category.
+const ARROWS = { ArrowLeft: { right: -1 }, ArrowRight: { right: 1 }, ArrowUp: { down: -1 }, ArrowDown: { down: 1 },
+  Home: { across: -Infinity }, End: { across: Infinity } };
+
+function moveOnBoard({ down = 0, right = 0, across = 0 }) {
+  const grid = document.querySelector(".board");
+  if (!grid) return;
+  const rtl = getComputedStyle(grid).direction === "rtl";
+  const next = R.tileFrom(D, tileAt, down, across || (rtl ? -right : right));
+  const to = grid.querySelector('[data-tile="' + next + '"]');
+  if (!to) return;
+  for (const t of grid.querySelectorAll('.tile[tabindex="0"]')) t.tabIndex = -1;
+  to.tabIndex = 0;
+  tileAt = next;
+  to.focus();
 }
 
 // While a dialog is open over a question, its time stands still.
@@ -392,6 +476,17 @@ function frame() {
   watchDialogs(onDialogs);
   document.addEventListener("keydown", onKey);
   onStored(KEY, follow);
+  // A new window size (full screen, a turned phone): the bar and the screen are arranged again, once a frame.
+  let pending = false;
+  addEventListener("resize", () => {
+    if (pending) return;
+    pending = true;
+    requestAnimationFrame(() => {
+      pending = false;
+      fitScores();
+      fitScreen(screen);
+    });
+  });
 }
 
 export function startGame(quiz) {
@@ -402,6 +497,8 @@ export function startGame(quiz) {
   const text = load(KEY);
   S = (text !== null && R.restore(D, text)) || R.fresh(D);
   frame();
+  drawScores();
+  fitScores();
   intro();
   P.decodeAhead(D, (ci, qi) => !R.isUsed(S, ci + "-" + qi));
 }

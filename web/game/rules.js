@@ -79,6 +79,42 @@ export function asked(D, S, ci, qi) {
   return { ci, qi, k, pts: dbl ? base * 2 : base, dbl, lost: [] };
 }
 
+// Whether `k` is the cell key of a question of the quiz.
+export function isCell(D, k) {
+  const m = /^(\d+)-(\d+)$/.exec(String(k));
+  return m !== null && D.cats[Number(m[1])] !== undefined && D.cats[Number(m[1])].qs[Number(m[2])] !== undefined;
+}
+
+// The board's cell `down` rows and `across` categories from `k` (±Infinity:
+// the first or the last category), kept on the board: a row beyond a
+// category's questions comes to its last one, and a category without
+// questions is passed over. `k` itself when there is nowhere to go.
+export function tileFrom(D, k, down, across) {
+  if (!isCell(D, k)) return k;
+  let [ci, qi] = k.split("-").map(Number);
+  const last = D.cats.length - 1;
+  if (across === -Infinity || across === Infinity) {
+    const step = across < 0 ? 1 : -1;
+    for (let c = across < 0 ? 0 : last; c >= 0 && c <= last; c += step) {
+      if (D.cats[c].qs.length) return cellKey(c, Math.min(qi, D.cats[c].qs.length - 1));
+    }
+    return k;
+  }
+  if (across) {
+    const step = Math.sign(across);
+    let c = ci;
+    for (let moved = 0; moved < Math.abs(across);) {
+      c += step;
+      if (c < 0 || c > last) return k;
+      if (D.cats[c].qs.length) moved++;
+    }
+    ci = c;
+    qi = Math.min(qi, D.cats[ci].qs.length - 1);
+  }
+  qi = Math.min(Math.max(qi + down, 0), D.cats[ci].qs.length - 1);
+  return cellKey(ci, qi);
+}
+
 // Line mode: the cell of the next question, or null after the last.
 export function nextInLine(D, S) {
   return questionList(D)[S.idx] || null;
@@ -204,8 +240,35 @@ export function podium(order) {
   return [order[1], order[0], order[2]].filter(Boolean);
 }
 
-// Size of a question's text by its length in UTF-16 code units.
-export function textSize(text) {
-  const n = text.length;
-  return n > 220 ? 30 : n > 140 ? 38 : n > 80 ? 46 : 56;
+// The direction of a text of the quiz, by the one rule of every page and the
+// Word document: its first strong character's (a text without letters keeps
+// the page's right to left).
+export function direction(text) {
+  return Core.textDir(String(text));
+}
+
+// The ink that reads on a team's colour (#rrggbb): white or black, whichever
+// stands further from it in contrast (4.5 to 1 or more for any colour).
+export const INK_LIGHT = "#fff";
+export const INK_DARK = "#000";
+
+export function contrast(a, b) {
+  const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+}
+
+export function inkOn(color) {
+  return contrast(color, INK_LIGHT) >= contrast(color, INK_DARK) ? INK_LIGHT : INK_DARK;
+}
+
+// Relative luminance of #rgb or #rrggbb, as the contrast rules of WCAG define it.
+function luminance(color) {
+  let hex = String(color).replace("#", "");
+  if (hex.length === 3) hex = [...hex].map((c) => c + c).join("");
+  const channel = (i) => {
+    const c = parseInt(hex.slice(i, i + 2), 16) / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  };
+  if (!/^[0-9a-fA-F]{6}$/.test(hex)) return 0;
+  return 0.2126 * channel(0) + 0.7152 * channel(2) + 0.0722 * channel(4);
 }

@@ -1,50 +1,63 @@
 // Markup of the game's screens and of the score bar. Each function takes what
-// it shows and gives HTML; every quiz text passes Core.esc.
+// it shows and gives HTML; every quiz text passes Core.esc, and every element
+// that shows one takes its direction from the text itself (its first strong
+// character's, as everywhere else), or sits in a <bdi> inside a sentence of the page's own, so
+// that an English question reads left to right inside the right-to-left page.
 import * as Core from "../core/core.js";
 import * as R from "./rules.js";
 import * as P from "./pictures.js";
 
 const esc = Core.esc;
 const T = Core.GAME;
-// Team colours are #rrggbb after normalisation; escaped all the same, since they go into attributes.
-const tint = (team) => ' style="--tm:' + esc(team.color) + '"';
+
+// A team's colour as --tm on its element, and as --ti the ink that reads on it.
+// Colours are #rrggbb after normalisation; escaped all the same, since they go into attributes.
+const tint = (team) => ' style="--tm:' + esc(team.color) + ";--ti:" + R.inkOn(team.color) + '"';
+
+// The direction of an element that shows a text of the quiz: the one its
+// letters mostly take (R.direction).
+const dir = (text) => ' dir="' + R.direction(text) + '"';
+
+// A name inside a sentence of the page: its own direction, isolated.
+const bdi = (text) => "<bdi" + dir(text) + ">" + esc(text) + "</bdi>";
 
 // A score kept left to right, so that a minus sign stays in front of its digits in a right-to-left line.
 const num = (n) => '<bdi dir="ltr">' + n + "</bdi>";
 
 export const RING = 301.6; // circumference of the timer ring, r = 48
-const LONG_TITLE = 36; // a longer title gets a smaller face on the intro, so that the start buttons stay in view
 
 export function header(D) {
-  return Core.art(D.theme, 34) + '<span class="ttl-text">' + esc(Core.quizTitle(D)) + "</span>";
+  return Core.art(D.theme, 34) + '<span class="ttl-text"' + dir(Core.quizTitle(D)) + ">" + esc(Core.quizTitle(D)) + "</span>";
 }
 
+// The intro; its main start button (the one Enter presses) is marked data-main.
 export function intro(D, canResume) {
   const chips = D.teams
-    .map((t) => '<li class="chip"' + tint(t) + ' title="' + esc(t.name) + '"><i class="dot"></i><span>' + esc(t.name) + "</span></li>")
+    .map((t) => '<li class="chip"' + tint(t) + ' title="' + esc(t.name) + '"><i class="dot"></i><span' + dir(t.name) + ">" + esc(t.name) + "</span></li>")
     .join("");
   const starts = canResume
-    ? '<button class="b b-main b-big" type="button" data-act="resume">' + T.resume + "</button>" +
+    ? '<button class="b b-main b-big" type="button" data-act="resume" data-main>' + T.resume + "</button>" +
       '<button class="b b-big" type="button" data-act="new">' + T.newGame + "</button>"
-    : '<button class="b b-main b-big" type="button" data-act="new">' + T.start + "</button>";
-  const title = Core.quizTitle(D);
+    : '<button class="b b-main b-big" type="button" data-act="new" data-main>' + T.start + "</button>";
   return '<section class="intro">' +
     '<div class="intro-art">' + Core.art(D.theme, 150) + "</div>" +
-    '<h1 class="intro-title' + (title.length > LONG_TITLE ? " long" : "") + '">' + esc(title) + "</h1>" +
-    (D.audience ? '<p class="intro-aud">' + esc(D.audience) + "</p>" : "") +
+    '<h1 class="intro-title fit"' + dir(Core.quizTitle(D)) + ">" + esc(Core.quizTitle(D)) + "</h1>" +
+    (D.audience ? '<p class="intro-aud"' + dir(D.audience) + ">" + esc(D.audience) + "</p>" : "") +
     '<ul class="chips">' + chips + "</ul>" +
     '<div class="starts">' + starts + "</div>" +
     '<p class="tip">' + esc(T.tip(Core.summary(D))) + "</p>" +
     "</section>";
 }
 
-export function board(D, S, rows) {
+// The board. `at` is the cell key of the tile that the keyboard reaches (the
+// one tile in the tab order; the arrow keys move it).
+export function board(D, S, rows, at) {
   const n = D.teams.length;
   const turnTeam = D.teams[((S.turn % n) + n) % n];
   let cells = "";
   D.cats.forEach((c, ci) => {
     const name = c.name || T.noCatName;
-    cells += '<div class="head" style="grid-column:' + (ci + 1) + ';grid-row:1"><span>' + esc(name) + "</span></div>";
+    cells += '<div class="head" style="grid-column:' + (ci + 1) + ';grid-row:1"><span' + dir(name) + ">" + esc(name) + "</span></div>";
     for (let qi = 0; qi < rows; qi++) {
       const place = ' style="grid-column:' + (ci + 1) + ";grid-row:" + (qi + 2) + '"';
       if (qi >= c.qs.length) {
@@ -56,13 +69,13 @@ export function board(D, S, rows) {
       const used = R.isUsed(S, k);
       const w = used ? S.used[k].w : -1;
       cells += '<button class="tile' + (used ? " used" : "") + '" type="button" data-tile="' + k + '"' + place +
-        ' aria-label="' + esc(T.tileLabel(name, value, used)) + '"><span>' + value + "</span>" +
+        ' tabindex="' + (k === at ? "0" : "-1") + '" aria-label="' + esc(T.tileLabel(name, value, used)) + '"><span>' + value + "</span>" +
         (w >= 0 && D.teams[w] ? '<i class="dot"' + tint(D.teams[w]) + "></i>" : "") + "</button>";
     }
   });
   const all = R.usedCount(S) >= R.questionList(D).length;
   return '<section class="board-screen">' +
-    '<div class="turn">' + T.turn + '<span class="badge"' + tint(turnTeam) + ">" + esc(turnTeam.name) + "</span>" +
+    '<div class="turn">' + T.turn + '<span class="badge"' + tint(turnTeam) + dir(turnTeam.name) + ">" + esc(turnTeam.name) + "</span>" +
     '<button class="lnk" type="button" data-act="turn">' + T.switchTurn + "</button></div>" +
     '<div class="board" style="--cols:' + D.cats.length + ";--rows:" + rows + '">' + cells + "</div>" +
     (all ? '<div class="to-end"><button class="b b-main b-big" type="button" data-act="end">' + T.toResults + "</button></div>" : "") +
@@ -73,10 +86,15 @@ export function splash() {
   return '<section class="splash"><p class="splash-text">' + T.splash + "</p></section>";
 }
 
+// The question screen, a grid of named areas: "top" (category, value, count,
+// timer), "stage" (the text area "text", beside which a picture can stand in
+// an area of its own) and "ctrl" (reveal, pause and back to the board, who
+// was right, who was wrong). The stage takes the room the others leave, and its text is
+// sized to it.
 export function question(D, cur, line) {
   const x = D.cats[cur.ci].qs[cur.qi];
   const cat = D.cats[cur.ci].name;
-  let top = '<div class="q-line">' + (cat ? '<span class="q-cat">' + esc(cat) + "</span>" : "") +
+  let top = '<div class="q-line">' + (cat ? '<span class="q-cat"' + dir(cat) + ">" + esc(cat) + "</span>" : "") +
     '<span class="val' + (cur.dbl ? " shine" : "") + '">' + T.value(cur.pts, cur.dbl) + "</span>" +
     (line ? '<span class="q-count">' + T.count(line.n, line.of) + "</span>" : "") + "</div>";
   if (D.seconds) {
@@ -87,73 +105,76 @@ export function question(D, cur, line) {
   }
   let opts = "";
   if (Core.isChoice(x)) {
-    const longest = Math.max(...x.opts.map((o) => o.length));
-    opts = '<ol class="opts' + (longest > 100 ? " long" : longest > 50 ? " mid" : "") + '">' + x.opts.map((o, i) => (o.trim() === "" ? "" :
-      '<li class="opt" data-opt="' + i + '"><b class="letter">' + Core.LETTERS[i] + "</b><span>" + esc(o) + "</span></li>"))
+    opts = '<ol class="opts">' + x.opts.map((o, i) => (o.trim() === "" ? "" :
+      '<li class="opt" data-opt="' + i + '"><b class="letter">' + Core.LETTERS[i] + '</b><span class="opt-t"' + dir(o) + ">" + esc(o) + "</span></li>"))
       .join("") + "</ol>";
   }
-  const wins = D.teams.map((t, i) => '<button class="win" type="button" data-win="' + i + '"' + tint(t) + '><span class="nm">' +
+  const wins = D.teams.map((t, i) => '<button class="win" type="button" data-win="' + i + '"' + tint(t) + '><span class="nm"' + dir(t.name) + ">" +
     esc(t.name) + '</span><b dir="ltr">+' + cur.pts + "</b></button>").join("");
   const loses = D.negative
     ? '<div class="lose"><span class="row-h">' + T.wrongRow(cur.pts) + "</span>" +
       D.teams.map((t, i) => '<button class="lose-b" type="button" data-lose="' + i + '"' + tint(t) + '><span class="nm">' +
-        T.wrongTeam(esc(t.name)) + "</span></button>").join("") + "</div>"
+        T.wrongTeam(bdi(t.name)) + "</span></button>").join("") + "</div>"
     : "";
+  const pic = P.questionPicture(x);
   return '<section class="q-screen">' +
     '<div class="q-top">' + top + "</div>" +
-    main(x) +
+    '<div class="q-stage' + (pic ? " has-pic" : "") + '"><div class="q-body">' +
+    '<p class="q-text"' + dir(x.q) + ">" + esc(x.q) + "</p>" +
     opts +
     '<div class="answer" id="answer" hidden></div>' +
+    "</div>" + (pic ? '<div class="q-media">' + pic + "</div>" : "") + "</div>" +
+    '<div class="q-ctrl">' +
     '<div class="q-tools"><button class="b b-main" type="button" data-act="reveal" id="revealBtn">' + T.reveal + "</button>" +
-    (D.seconds ? '<button class="b" type="button" data-act="pause" id="pauseBtn">' + T.pause + "</button>" : "") + "</div>" +
+    (D.seconds ? '<button class="b" type="button" data-act="pause" id="pauseBtn">' + T.pause + "</button>" : "") +
+    (D.mode === "board" ? '<button class="lnk back" type="button" data-act="back">' + T.back + "</button>" : "") + "</div>" +
     '<div class="award"><span class="row-h">' + T.whoWasRight + "</span>" + wins +
     '<button class="win nobody" type="button" data-win="-1">' + T.nobody + "</button></div>" +
     loses +
-    (D.mode === "board" ? '<button class="lnk back" type="button" data-act="back">' + T.back + "</button>" : "") +
-    "</section>";
-}
-
-// The question's text, with its picture beside it (wide screens) or under it (tall ones).
-function main(x) {
-  const pic = P.questionPicture(x);
-  return '<div class="q-main' + (pic ? " has-pic" : "") + '"><p class="q-text" style="--fs:' + R.textSize(x.q) + 'px">' + esc(x.q) + "</p>" +
-    pic + "</div>";
+    "</div></section>";
 }
 
 // The answer area once the answer is shown: an open question's answer with its
 // note, or a multiple-choice question's note alone; the answer's picture with them.
 export function answer(x) {
-  const note = x.note ? '<p class="note">' + esc(x.note) + "</p>" : "";
-  const text = (Core.isChoice(x) ? "" : '<p class="ans">' + esc(x.a) + "</p>") + note;
+  const note = x.note ? '<p class="note"' + dir(x.note) + ">" + esc(x.note) + "</p>" : "";
+  const text = (Core.isChoice(x) ? "" : '<p class="ans"' + dir(x.a) + ">" + esc(x.a) + "</p>") + note;
   const pic = P.answerPicture(x);
   if (!pic) return text;
   return '<div class="ans-pic">' + (text ? '<div class="ans-text">' + text + "</div>" : "") + pic + "</div>";
 }
 
+// What marks the correct option besides its colour: a check mark, and the words for a screen reader.
+export function rightMark() {
+  return '<span class="tick" aria-hidden="true">✓</span><span class="sr">' + T.rightAnswer + "</span>";
+}
+
 export function wait(D, cur, w) {
   const t = D.teams[w];
   const card = t
-    ? '<div class="result"' + tint(t) + '><span class="nm">' + esc(t.name) + '</span><b dir="ltr">+' + cur.pts + "</b></div>"
+    ? '<div class="result"' + tint(t) + '><span class="nm"' + dir(t.name) + ">" + esc(t.name) + '</span><b dir="ltr">+' + cur.pts + "</b></div>"
     : '<div class="result none"><span class="nm">' + T.nobody + "</span></div>";
   return '<section class="wait">' + card + "</section>";
 }
 
+// Podium blocks stand as high as their place: these heights at full size, scaled with the screen.
+export const PODIUM = { 1: 220, 2: 150, 3: 110 };
+
 export function end(D, S, canGoBack) {
   const order = R.standings(D, S);
   const top = R.winners(order);
-  const heading = top.length > 1 ? T.tie : T.won(esc(D.teams[top[0].i].name));
-  const heights = { 1: 220, 2: 150, 3: 110 };
+  const heading = top.length > 1 ? T.tie : T.won(bdi(D.teams[top[0].i].name));
   const steps = R.podium(order).map((e) => {
     const t = D.teams[e.i];
-    return '<div class="step p' + e.place + '"' + tint(t) + '><span class="nm">' + esc(t.name) + "</span>" +
+    return '<div class="step p' + e.place + '"' + tint(t) + '><span class="nm"' + dir(t.name) + ">" + esc(t.name) + "</span>" +
       '<span class="pts">' + T.points(num(e.score)) + "</span>" +
-      '<div class="block" style="height:' + heights[e.place] + 'px"><b>' + e.place + "</b></div></div>";
+      '<div class="block" style="--h:' + PODIUM[e.place] + '"><b>' + e.place + "</b></div></div>";
   }).join("");
   const rest = order.slice(3)
-    .map((e) => '<span class="rest-one">' + T.rest(e.place, esc(D.teams[e.i].name), num(e.score)) + "</span>").join("");
+    .map((e) => '<span class="rest-one">' + T.rest(e.place, bdi(D.teams[e.i].name), num(e.score)) + "</span>").join("");
   return '<section class="end">' +
     '<h1 class="end-h">' + heading + "</h1>" +
-    (D.finalMsg ? '<p class="final">' + esc(D.finalMsg) + "</p>" : "") +
+    (D.finalMsg ? '<p class="final"' + dir(D.finalMsg) + ">" + esc(D.finalMsg) + "</p>" : "") +
     '<div class="podium">' + steps + "</div>" +
     (rest ? '<p class="rest">' + rest + "</p>" : "") +
     '<div class="end-btns">' +
@@ -167,8 +188,8 @@ export function scores(D, S, bump, turnShown) {
   const turn = ((S.turn % n) + n) % n;
   return D.teams.map((t, i) => {
     const name = esc(t.name);
-    return '<div class="sbox' + (turnShown && i === turn ? " turn" : "") + '"' + tint(t) + '>' +
-      '<i class="dot"></i><span class="nm">' + name + "</span>" +
+    return '<div class="sbox' + (turnShown && i === turn ? " turn" : "") + '"' + tint(t) + ">" +
+      '<i class="dot"></i><span class="nm"' + dir(t.name) + ' title="' + name + '">' + name + "</span>" +
       '<b class="sc' + (i === bump ? " bump" : "") + '" dir="ltr">' + S.scores[i] + "</b>" +
       '<span class="pm"><button type="button" data-plus="' + i + '" aria-label="' + T.addTo(name) + '">' + T.plus + "</button>" +
       '<button type="button" data-minus="' + i + '" aria-label="' + T.takeFrom(name) + '">' + T.minus + "</button></span></div>";

@@ -1,8 +1,10 @@
-// The kit page: lays out the kit of the job's quiz and, when asked to in its
-// address, prints itself once and closes after printing. Without that it only
-// shows the kit (the headless browser that makes PDF files loads it so).
+// The kit page: lays out the kit of the job's quiz, fits its cards and
+// diplomas to their text and, when asked to in its address, prints itself
+// once and closes after printing. Without that it only shows the kit (the
+// headless browser that makes PDF files loads it so).
 import * as Core from "../core/core.js";
 import { keepAlive } from "../shell/alive.js";
+import { fitKit } from "./fit.js";
 
 const PRINT_DELAY_MS = 500;
 const CLOSE_DELAY_MS = 200;
@@ -12,6 +14,7 @@ document.title = kit.title + Core.KIT.page;
 document.getElementById("kitcss").textContent = kit.css;
 document.body.innerHTML = kit.body;
 Core.showPictures(document.body);
+fitKit(document.body);
 keepAlive();
 
 // Prints once the pictures are decoded (a picture that fails is left blank).

@@ -23,11 +23,36 @@ function onClick(e) {
   }
 }
 
-// Escape closes the topmost dialog (the last shown in document order), else the message.
-function onKey(e) {
-  if (e.key !== "Escape") return;
+// The topmost dialog: the last shown in document order.
+function topDialog() {
   const shown = [...document.querySelectorAll(".overlay")].filter((o) => !o.hidden);
-  const top = shown[shown.length - 1];
+  return shown[shown.length - 1];
+}
+
+const STOPS = "a[href], button, input, select, textarea, [tabindex]";
+
+// Tab and Shift+Tab go round the controls of the topmost dialog and never to the page behind it.
+function keepFocusIn(top, e) {
+  const stops = [...top.querySelectorAll(STOPS)].filter((el) => !el.disabled && el.tabIndex >= 0 && el.getClientRects().length > 0);
+  const at = stops.indexOf(document.activeElement);
+  const inside = top.contains(document.activeElement);
+  let next = null;
+  if (stops.length === 0) next = undefined;
+  else if (e.shiftKey && (at === 0 || !inside)) next = stops[stops.length - 1];
+  else if (!e.shiftKey && (at === stops.length - 1 || !inside)) next = stops[0];
+  if (next === null) return;
+  e.preventDefault();
+  if (next) next.focus();
+}
+
+// Escape closes the topmost dialog, else the message.
+function onKey(e) {
+  const top = topDialog();
+  if (e.key === "Tab" && top) {
+    keepFocusIn(top, e);
+    return;
+  }
+  if (e.key !== "Escape") return;
   if (top && !(top.id === "about" && !$("firstRun").hidden)) {
     close(top.id);
     e.preventDefault();

@@ -13,9 +13,9 @@
 namespace platform {
 namespace {
 
-std::unexpected<Error> systemError(const std::string& path) { return fail(path + ": " + std::strerror(errno)); }
+std::unexpected<SystemError> systemError(const std::string& path) { return systemFail(path + ": " + std::strerror(errno)); }
 
-Status writeAll(int fd, std::string_view bytes, const std::string& path) {
+SystemStatus writeAll(int fd, std::string_view bytes, const std::string& path) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -35,7 +35,7 @@ bool isFolder(const std::string& path) {
 
 }  // namespace
 
-Status makeFolders(const std::string& folder) {
+SystemStatus makeFolders(const std::string& folder) {
     if (folder.empty() || isFolder(folder)) return {};
     // Each missing folder from the top down; one that appears meanwhile is fine.
     for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
@@ -51,24 +51,24 @@ Status makeFolders(const std::string& folder) {
     }
 }
 
-Status writeNewFile(const std::string& path, std::string_view bytes) {
+SystemStatus writeNewFile(const std::string& path, std::string_view bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return systemError(path);
-    Status wrote = writeAll(fd, bytes, path);
+    SystemStatus wrote = writeAll(fd, bytes, path);
     if (wrote && ::fsync(fd) != 0) wrote = systemError(path);
     if (::close(fd) != 0 && wrote) wrote = systemError(path);
     return wrote;
 }
 
-Status writeFile(const std::string& path, std::string_view bytes) {
+SystemStatus writeFile(const std::string& path, std::string_view bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return systemError(path);
-    Status wrote = writeAll(fd, bytes, path);
+    SystemStatus wrote = writeAll(fd, bytes, path);
     if (::close(fd) != 0 && wrote) wrote = systemError(path);
     return wrote;
 }
 
-Status renameFile(const std::string& from, const std::string& to) {
+SystemStatus renameFile(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return systemError(to);
     return {};
 }

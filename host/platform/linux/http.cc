@@ -78,11 +78,11 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-Result<HTTPAnswer> http(const HTTPCall& call) {
+SystemResult<HTTPAnswer> http(const HTTPCall& call) {
     const Curl* lib = curl();
-    if (!lib) return fail("no HTTP client");
+    if (!lib) return systemFail("no HTTP client");
     CURL* handle = lib->easyInit();
-    if (!handle) return fail("no HTTP client");
+    if (!handle) return systemFail("no HTTP client");
     HTTPAnswer answer;
     Sink sink{&answer.body, call.maxBody, call.bodyOnlyFor, lib, handle};
     curl_slist* headers = nullptr;
@@ -108,7 +108,7 @@ Result<HTTPAnswer> http(const HTTPCall& call) {
     lib->getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
     lib->slistFree(headers);
     lib->cleanup(handle);
-    if (answer.status == 0) return fail(lib->strerror(rc));
+    if (answer.status == 0) return systemFail(lib->strerror(rc));
     return answer;
 }
 

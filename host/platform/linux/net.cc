@@ -2,10 +2,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -20,13 +23,14 @@ int fd(Socket s) { return static_cast<int>(s); }
 
 }  // namespace
 
-bool waitReadable(Socket socket, int timeoutMs) {
-    pollfd p{fd(socket), POLLIN, 0};
-    for (;;) {
-        int r = ::poll(&p, 1, timeoutMs);
-        if (r < 0 && errno == EINTR) continue;
-        return r > 0;
+void limitReceive(Socket socket, int timeoutMs) {
+    timeval limit{};  // zero: without limit
+    if (timeoutMs >= 0) {
+        limit.tv_sec = timeoutMs / 1000;
+        limit.tv_usec = (timeoutMs % 1000) * 1000;
+        if (timeoutMs == 0) limit.tv_usec = 1;  // zero would mean no limit
     }
+    ::setsockopt(fd(socket), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
 }
 
 long receive(Socket socket, char* into, std::size_t size) {
@@ -37,17 +41,40 @@ long receive(Socket socket, char* into, std::size_t size) {
     }
 }
 
-bool sendAll(Socket socket, const char* bytes, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::send(fd(socket), bytes + done, size - done, MSG_NOSIGNAL);
+bool sendAll(Socket socket, std::initializer_list<std::string_view> pieces) {
+    const std::string_view* piece = pieces.begin();
+    const std::string_view* end = pieces.end();
+    std::size_t offset = 0;  // into *piece: the first byte not yet sent
+    for (;;) {
+        while (piece != end && offset == piece->size()) {
+            ++piece;
+            offset = 0;
+        }
+        if (piece == end) return true;
+        std::array<iovec, 8> iov;
+        std::size_t count = 0;
+        for (const std::string_view* p = piece; p != end && count < iov.size(); ++p) {
+            std::size_t skip = p == piece ? offset : 0;
+            if (p->size() > skip) iov[count++] = {const_cast<char*>(p->data() + skip), p->size() - skip};
+        }
+        msghdr message{};
+        message.msg_iov = iov.data();
+        message.msg_iovlen = count;
+        ssize_t n = ::sendmsg(fd(socket), &message, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        done += static_cast<std::size_t>(n);
+        for (auto left = static_cast<std::size_t>(n); left > 0;) {
+            std::size_t take = std::min(left, piece->size() - offset);
+            offset += take;
+            left -= take;
+            if (offset == piece->size() && left > 0) {
+                ++piece;
+                offset = 0;
+            }
+        }
     }
-    return true;
 }
 
 void socketAddress(Socket socket, bool local, std::string& ip, int& port) {
@@ -67,9 +94,9 @@ void sendImmediately(Socket socket) {
     ::setsockopt(fd(socket), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 }
 
-Result<Socket> listenLoopback(int port) {
+SystemResult<Socket> listenLoopback(int port) {
     int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (s < 0) return fail(std::strerror(errno));
+    if (s < 0) return systemFail(std::strerror(errno));
     // SO_REUSEADDR only: a second copy must fail to take a port in use.
     int yes = 1;
     ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -80,7 +107,7 @@ Result<Socket> listenLoopback(int port) {
     if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, SOMAXCONN) != 0) {
         std::string why = std::strerror(errno);
         ::close(s);
-        return fail(why);
+        return systemFail(why);
     }
     return Socket{s};
 }
@@ -100,6 +127,8 @@ std::optional<Socket> acceptConnection(Socket listener) {
         }
     }
 }
+
+void finishSending(Socket socket) { ::shutdown(fd(socket), SHUT_WR); }
 
 void closeConnection(Socket socket) {
     ::shutdown(fd(socket), SHUT_RDWR);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "platform.h"
@@ -138,7 +139,11 @@ std::string edgePath() {
 bool startProgram(const std::vector<std::string>& argv) {
     pid_t pid = spawn(argv, false);
     if (pid < 0) return false;
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();  // reap it when it ends
+    try {
+        std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();  // reap it when it ends
+    } catch (const std::system_error&) {
+        // No thread to reap it: it stays a zombie until this process ends.
+    }
     return true;
 }
 
@@ -205,6 +210,10 @@ std::optional<std::array<std::uint8_t, 32>> sha256(std::string_view bytes) {
     std::array<std::uint8_t, 32> digest;
     sha256_digest(&context, digest.size(), digest.data());
     return digest;
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
 void prepareProcess() {

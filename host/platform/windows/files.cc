@@ -16,14 +16,14 @@ constexpr std::int64_t unixEpochIn1601 = 11644473600;  // seconds from 1601-01-0
 // a later target than this build's.
 constexpr auto renameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
-std::unexpected<Error> systemError(const std::string& path) { return fail(win::lastErrorText(path)); }
+std::unexpected<SystemError> systemError(const std::string& path) { return systemFail(win::lastErrorText(path)); }
 
 bool isFolder(const std::wstring& path) {
     DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-Status writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
+SystemStatus writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
@@ -51,7 +51,7 @@ size_t firstName(const std::wstring& path) {
 
 }  // namespace
 
-Status makeFolders(const std::string& folder) {
+SystemStatus makeFolders(const std::string& folder) {
     std::wstring path = win::widePath(folder);
     if (path.empty() || isFolder(path)) return {};
     // Each missing folder from the top down; one that appears meanwhile is fine.
@@ -68,24 +68,24 @@ Status makeFolders(const std::string& folder) {
     }
 }
 
-Status writeNewFile(const std::string& path, std::string_view bytes) {
+SystemStatus writeNewFile(const std::string& path, std::string_view bytes) {
     HANDLE file = ::CreateFileW(win::widePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                 nullptr);
     if (file == INVALID_HANDLE_VALUE) return systemError(path);
-    Status wrote = writeAll(file, bytes, path);
+    SystemStatus wrote = writeAll(file, bytes, path);
     if (wrote && !::FlushFileBuffers(file)) wrote = systemError(path);
     if (!::CloseHandle(file) && wrote) wrote = systemError(path);
     return wrote;
 }
 
-Status writeFile(const std::string& path, std::string_view bytes) {
+SystemStatus writeFile(const std::string& path, std::string_view bytes) {
     // Opened as it stands, never through a link: a link in the file's place
     // is refused before anything is changed.
     HANDLE file = ::CreateFileW(win::widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return systemError(path);
     BY_HANDLE_FILE_INFORMATION info{};
-    Status wrote;
+    SystemStatus wrote;
     if (!::GetFileInformationByHandle(file, &info)) {
         wrote = systemError(path);
     } else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -100,7 +100,7 @@ Status writeFile(const std::string& path, std::string_view bytes) {
     return wrote;
 }
 
-Status renameFile(const std::string& from, const std::string& to) {
+SystemStatus renameFile(const std::string& from, const std::string& to) {
     std::wstring source = win::widePath(from), target = win::widePath(to);
     // Where the system can (Windows 10 and later, on NTFS), the rename works
     // as on Linux: the file it replaces may be open for reading, and the

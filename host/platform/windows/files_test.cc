@@ -47,7 +47,7 @@ TEST(Files, RenameWaitsForAReaderToLetGo) {
     });
     auto renamed = platform::renameFile(dir / "draft.json.tmp", dir / "draft.json");
     letGo.join();
-    ASSERT_TRUE(renamed) << renamed.error().text;
+    ASSERT_TRUE(renamed) << renamed.error().detail;
     EXPECT_EQ(platform::readFile(dir / "draft.json")->bytes, "new");
     EXPECT_FALSE(platform::pathTaken(dir / "draft.json.tmp"));
 }

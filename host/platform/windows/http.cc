@@ -35,9 +35,9 @@ struct Handle {
     explicit operator bool() const { return h != nullptr; }
 };
 
-Error lastError() {
+SystemError lastError() {
     DWORD code = ::GetLastError();
-    if (code == ERROR_WINHTTP_TIMEOUT) return Error{"timed out"};
+    if (code == ERROR_WINHTTP_TIMEOUT) return SystemError{"timed out"};
     HMODULE winhttp = ::GetModuleHandleW(L"winhttp.dll");
     wchar_t* buffer = nullptr;
     DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -46,7 +46,7 @@ Error lastError() {
     std::wstring text(buffer ? buffer : L"", n);
     if (buffer) ::LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-    return Error{text.empty() ? "HTTP error " + std::to_string(code) : win::utf8(text)};
+    return SystemError{text.empty() ? "HTTP error " + std::to_string(code) : win::utf8(text)};
 }
 
 // Gives every step of the exchange the time that is left; false when none is.
@@ -74,9 +74,9 @@ struct Exchange {
 };
 
 void exchange(const HTTPCall& call, Clock::time_point deadline, Exchange& shared) {
-    auto failed = [&](Error e) {
+    auto failed = [&](SystemError e) {
         std::lock_guard hold(shared.lock);
-        shared.error = std::move(e.text);
+        shared.error = std::move(e.detail);
     };
     std::wstring url = win::wide(call.url);
     URL_COMPONENTS parts{};
@@ -84,7 +84,7 @@ void exchange(const HTTPCall& call, Clock::time_point deadline, Exchange& shared
     parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
     if (!::WinHttpCrackUrl(url.c_str(), 0, 0, &parts) ||
         (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS))
-        return failed(Error{"not an HTTP address"});
+        return failed(SystemError{"not an HTTP address"});
     std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
     std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
                         std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
@@ -151,7 +151,7 @@ void exchange(const HTTPCall& call, Clock::time_point deadline, Exchange& shared
 
 }  // namespace
 
-Result<HTTPAnswer> http(const HTTPCall& call) {
+SystemResult<HTTPAnswer> http(const HTTPCall& call) {
     const auto deadline = Clock::now() + call.limit;
     auto shared = std::make_shared<Exchange>();
     try {
@@ -162,12 +162,12 @@ Result<HTTPAnswer> http(const HTTPCall& call) {
             shared->changed.notify_all();
         }).detach();
     } catch (const std::system_error&) {
-        return fail("no thread for the request");
+        return systemFail("no thread for the request");
     }
     std::unique_lock hold(shared->lock);
     shared->changed.wait_until(hold, deadline, [&] { return shared->finished; });
     shared->abandoned = true;
-    if (shared->status == 0) return fail(shared->error.empty() ? "timed out" : shared->error);
+    if (shared->status == 0) return systemFail(shared->error.empty() ? "timed out" : shared->error);
     return HTTPAnswer{shared->status, std::move(shared->body)};
 }
 

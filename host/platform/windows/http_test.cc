@@ -103,7 +103,7 @@ platform::HTTPCall get(const std::string& url) {
 TEST(HTTP, StatusesBodiesAndTheSizeCap) {
     LoopbackServer server;
     auto ok = platform::http(get(server.url("/ok")));
-    ASSERT_TRUE(ok) << ok.error().text;
+    ASSERT_TRUE(ok) << ok.error().detail;
     EXPECT_EQ(ok->status, 200);
     EXPECT_EQ(ok->body, "hello world");
 
@@ -158,7 +158,7 @@ TEST(HTTP, TheLimitCoversTheWholeExchange) {
         if (std::string(path) == "/silent") {
             EXPECT_FALSE(answer) << "no answer came";
         } else {
-            ASSERT_TRUE(answer) << "an answer whose body stopped keeps what came: " << answer.error().text;
+            ASSERT_TRUE(answer) << "an answer whose body stopped keeps what came: " << answer.error().detail;
             EXPECT_EQ(answer->body, "begun");
         }
     }

@@ -4,6 +4,7 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "platform.h"
@@ -18,9 +19,9 @@ int chunk(std::size_t size) { return static_cast<int>(std::min<std::size_t>(size
 
 }  // namespace
 
-bool waitReadable(Socket socket, int timeoutMs) {
-    WSAPOLLFD p{handle(socket), POLLRDNORM, 0};
-    return ::WSAPoll(&p, 1, timeoutMs) > 0;
+void limitReceive(Socket socket, int timeoutMs) {
+    DWORD limit = timeoutMs < 0 ? 0 : std::max<DWORD>(static_cast<DWORD>(timeoutMs), 1);  // zero: without limit
+    ::setsockopt(handle(socket), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
 }
 
 long receive(Socket socket, char* into, std::size_t size) {
@@ -28,14 +29,39 @@ long receive(Socket socket, char* into, std::size_t size) {
     return n == SOCKET_ERROR ? -1 : n;
 }
 
-bool sendAll(Socket socket, const char* bytes, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        int n = ::send(handle(socket), bytes + done, chunk(size - done), 0);
-        if (n == SOCKET_ERROR) return false;
-        done += static_cast<std::size_t>(n);
+bool sendAll(Socket socket, std::initializer_list<std::string_view> pieces) {
+    const std::string_view* piece = pieces.begin();
+    const std::string_view* end = pieces.end();
+    std::size_t offset = 0;  // into *piece: the first byte not yet sent
+    for (;;) {
+        while (piece != end && offset == piece->size()) {
+            ++piece;
+            offset = 0;
+        }
+        if (piece == end) return true;
+        std::array<WSABUF, 8> bufs;
+        DWORD count = 0;
+        for (const std::string_view* p = piece; p != end && count < bufs.size(); ++p) {
+            std::size_t skip = p == piece ? offset : 0;
+            if (p->size() > skip) {
+                bufs[count].buf = const_cast<char*>(p->data() + skip);
+                bufs[count].len = static_cast<ULONG>(chunk(p->size() - skip));
+                ++count;
+                if (p->size() - skip > bufs[count - 1].len) break;  // the rest of a huge piece goes next time
+            }
+        }
+        DWORD sent = 0;
+        if (::WSASend(handle(socket), bufs.data(), count, &sent, 0, nullptr, nullptr) == SOCKET_ERROR) return false;
+        for (std::size_t left = sent; left > 0;) {
+            std::size_t take = std::min<std::size_t>(left, piece->size() - offset);
+            offset += take;
+            left -= take;
+            if (offset == piece->size() && left > 0) {
+                ++piece;
+                offset = 0;
+            }
+        }
     }
-    return true;
 }
 
 void socketAddress(Socket socket, bool local, std::string& ip, int& port) {
@@ -55,11 +81,11 @@ void sendImmediately(Socket socket) {
     ::setsockopt(handle(socket), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof yes);
 }
 
-Result<Socket> listenLoopback(int port) {
+SystemResult<Socket> listenLoopback(int port) {
     // Not inherited by programs started later (which are handed nothing
     // anyway): the port must be free when this process ends.
     SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
-    if (s == INVALID_SOCKET) return fail(win::systemText(static_cast<DWORD>(::WSAGetLastError())));
+    if (s == INVALID_SOCKET) return systemFail(win::systemText(static_cast<DWORD>(::WSAGetLastError())));
     // No option: Windows's SO_REUSEADDR would let this socket take a port
     // another listener holds (a second copy must fail there and find the
     // first), and SO_EXCLUSIVEADDRUSE would keep the port from a copy taking
@@ -72,7 +98,7 @@ Result<Socket> listenLoopback(int port) {
     if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, SOMAXCONN) != 0) {
         std::string why = win::systemText(static_cast<DWORD>(::WSAGetLastError()));
         ::closesocket(s);
-        return fail(why);
+        return systemFail(why);
     }
     return static_cast<Socket>(s);
 }
@@ -95,6 +121,8 @@ std::optional<Socket> acceptConnection(Socket listener) {
         }
     }
 }
+
+void finishSending(Socket socket) { ::shutdown(handle(socket), SD_SEND); }
 
 void closeConnection(Socket socket) {
     ::shutdown(handle(socket), SD_BOTH);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform.h"
@@ -54,12 +56,18 @@ TEST(Sockets, CarryBytesBothWaysAndTellTheEnd) {
     platform::socketAddress(*server, true, ip, localPort);
     EXPECT_EQ(localPort, port);
 
-    EXPECT_FALSE(platform::waitReadable(*server, 50)) << "nothing has come yet";
-    ASSERT_TRUE(platform::sendAll(client, "GET / HTTP/1.1\r\n\r\n", 18));
-    ASSERT_TRUE(platform::waitReadable(*server, 5000));
+    // Pieces leave as one stream, empty ones and all.
+    ASSERT_TRUE(platform::sendAll(client, {"GET / ", "", "HTTP/1.1\r\n", "\r\n"}));
+    platform::limitReceive(*server, 5000);
+    std::string request;
     char buffer[64];
-    EXPECT_EQ(platform::receive(*server, buffer, sizeof buffer), 18);
-    EXPECT_EQ(std::string(buffer, 18), "GET / HTTP/1.1\r\n\r\n");
+    while (request.size() < 18) {
+        long n = platform::receive(*server, buffer, sizeof buffer);
+        ASSERT_GT(n, 0);
+        request.append(buffer, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(request, "GET / HTTP/1.1\r\n\r\n");
+    platform::limitReceive(*server, -1);
 
     // A large answer goes out whole while the other end reads it.
     std::string big(1 << 20, 'z');
@@ -68,10 +76,11 @@ TEST(Sockets, CarryBytesBothWaysAndTellTheEnd) {
         char chunk[65536];
         for (long n; (n = platform::receive(client, chunk, sizeof chunk)) > 0;) got.append(chunk, static_cast<size_t>(n));
     });
-    EXPECT_TRUE(platform::sendAll(*server, big.data(), big.size()));
+    EXPECT_TRUE(platform::sendAll(*server, {"head ", big, std::string_view(big).substr(5)}));
     platform::closeConnection(*server);
     readAll.join();
-    EXPECT_EQ(got.size(), big.size()) << "the end of the stream comes after every byte";
+    EXPECT_EQ(got.size(), 2 * big.size()) << "the end of the stream comes after every byte";
+    EXPECT_TRUE(got.starts_with("head zzz"));
 
     // Writing to a connection the other end has dropped (as a closed window
     // drops it) fails, and nothing more.
@@ -83,9 +92,27 @@ TEST(Sockets, CarryBytesBothWaysAndTellTheEnd) {
     ::setsockopt(second, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort);
     ::closesocket(second);
     bool failed = false;
-    for (int i = 0; i < 100 && !failed; ++i) failed = !platform::sendAll(*accepted, big.data(), big.size());
+    for (int i = 0; i < 100 && !failed; ++i) failed = !platform::sendAll(*accepted, {big});
     EXPECT_TRUE(failed);
     platform::closeConnection(*accepted);
+    platform::closeConnection(client);
+    platform::closeConnection(*listening);
+}
+
+TEST(Sockets, AReceiveWaitsNoLongerThanItsLimit) {
+    int port = 0;
+    auto listening = listener(port);
+    ASSERT_TRUE(listening);
+    SOCKET client = connectTo(port);
+    ASSERT_NE(client, INVALID_SOCKET);
+    auto server = platform::acceptConnection(*listening);
+    ASSERT_TRUE(server);
+    platform::limitReceive(*server, 100);
+    char buffer[16];
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_LT(platform::receive(*server, buffer, sizeof buffer), 0) << "nothing came";
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(90));
+    platform::closeConnection(*server);
     platform::closeConnection(client);
     platform::closeConnection(*listening);
 }
@@ -97,7 +124,7 @@ TEST(Sockets, APortInUseCannotBeTakenByASecondListener) {
     auto second = platform::listenLoopback(port);
     EXPECT_FALSE(second) << "the port is the first listener's alone";
     if (second) platform::closeConnection(*second);
-    else EXPECT_FALSE(second.error().text.empty());
+    else EXPECT_FALSE(second.error().detail.empty());
     platform::closeConnection(*first);
     auto again = platform::listenLoopback(port);
     EXPECT_TRUE(again) << "a port let go is free again";

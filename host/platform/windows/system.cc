@@ -9,6 +9,7 @@
 #include <winsock2.h>
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 #include "platform.h"
@@ -54,13 +55,17 @@ void startHidden(const std::vector<std::string>& argv) {
 // The shell's own open, on a thread of its own (shell extensions may take
 // their time and want COM in a single-threaded apartment).
 void shellOpen(std::wstring target) {
-    std::thread([target = std::move(target)] {
-        static const auto execute = win::bind<Execute>(L"shell32.dll", "ShellExecuteW");
-        static const auto initialize = win::bind<InitializeCOM>(L"ole32.dll", "CoInitializeEx");
-        if (!execute) return;
-        if (initialize) initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-        execute(nullptr, nullptr, target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    }).detach();
+    try {
+        std::thread([target = std::move(target)] {
+            static const auto execute = win::bind<Execute>(L"shell32.dll", "ShellExecuteW");
+            static const auto initialize = win::bind<InitializeCOM>(L"ole32.dll", "CoInitializeEx");
+            if (!execute) return;
+            if (initialize) initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+            execute(nullptr, nullptr, target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread for the shell: opening is a convenience, and is left out.
+    }
 }
 
 }  // namespace
@@ -201,6 +206,12 @@ std::optional<std::array<std::uint8_t, 32>> sha256(std::string_view bytes) {
     ::BCryptDestroyHash(hash);
     if (!done) return std::nullopt;
     return digest;
+}
+
+std::vector<std::string> arguments(int, char**) {
+    // The C runtime's narrow arguments are in the ANSI code page: a Hebrew
+    // file name would reach them as question marks.
+    return win::arguments(::GetCommandLineW());
 }
 
 void prepareProcess() {

@@ -82,6 +82,28 @@ std::wstring commandLine(const std::vector<std::string>& argv) {
     return line;
 }
 
+std::vector<std::string> arguments(const wchar_t* line) {
+    // The program's name ends at the closing quote when it begins with one,
+    // else at the first blank or tab.
+    const wchar_t* at = line;
+    if (*at == L'"') {
+        for (++at; *at && *at != L'"'; ++at) {}
+        if (*at) ++at;
+    } else {
+        while (*at && *at != L' ' && *at != L'\t') ++at;
+    }
+    while (*at == L' ' || *at == L'\t') ++at;
+    if (!*at) return {};
+    using Parse = wchar_t**(WINAPI*)(const wchar_t*, int*);
+    static const auto parse = bind<Parse>(L"shell32.dll", "CommandLineToArgvW");
+    int count = 0;
+    wchar_t** parsed = parse ? parse(line, &count) : nullptr;
+    std::vector<std::string> out;
+    for (int i = 1; i < count; ++i) out.push_back(utf8(parsed[i]));
+    if (parsed) ::LocalFree(parsed);
+    return out;
+}
+
 bool fitsCodePage(std::wstring_view text) {
     if (text.empty() || ::GetACP() == CP_UTF8) return true;
     BOOL lost = FALSE;

@@ -59,6 +59,22 @@ TEST(CommandLine, GivesTheListBackThroughTheSystemsParser) {
     for (const auto& argv : lists) EXPECT_EQ(parsed(commandLine(argv)), argv) << utf8(commandLine(argv));
 }
 
+TEST(CommandLine, ArgumentsAfterTheProgramsName) {
+    using platform::win::arguments;
+    const std::vector<std::vector<std::string>> lists = {
+        {"C:\\Program Files\\Zelfira\\zelfira.exe", "C:\\Users\\\u05d3\\\u05d7\u05d9\u05d3\u05d5\u05df \u05e8\u05d0\u05e9\u05d5\u05df.quiz"},
+        {"zelfira.exe", "a.quiz", "second file.quiz", "ends in\\"},
+        {"zelfira.exe", ""},
+    };
+    for (const auto& argv : lists) {
+        std::wstring line = commandLine(argv);
+        EXPECT_EQ(arguments(line.c_str()), std::vector<std::string>(argv.begin() + 1, argv.end())) << utf8(line);
+    }
+    // A start without arguments, however the name is written.
+    for (const wchar_t* line : {L"zelfira.exe", L"\"C:\\Program Files\\Zelfira\\zelfira.exe\"", L"\"C:\\a b\\z.exe\"  \t", L"z.exe ", L""})
+        EXPECT_EQ(arguments(line), std::vector<std::string>{}) << utf8(line);
+}
+
 TEST(Text, UTF8AndUTF16RoundTrips) {
     const std::vector<std::string> texts = {
         "", "ascii", "\u05d7\u05d9\u05d3\u05d5\u05e0\u05d9\u05dd", "\u05e9\u05dc\u05d5\u05dd world \U0001F600",

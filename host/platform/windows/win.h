@@ -30,6 +30,11 @@ std::string backslashed(std::string_view path);
 // runtime give the list back as it was.
 std::wstring commandLine(const std::vector<std::string>& argv);
 
+// The arguments of a command line after the program's name, as the system's
+// parser reads them (shell32's, bound only for a line that holds more than
+// the name, so that a start without arguments never loads it).
+std::vector<std::string> arguments(const wchar_t* line);
+
 // True when the text survives the system's ANSI code page: the one in which
 // rundll32 hands its arguments to a function that takes no UTF-16, as
 // url.dll's FileProtocolHandler.

@@ -1,0 +1,88 @@
+# Every suite that ctest runs: the Windows program and its tests under Wine, the
+# node suites, and the checked builds with their tests.
+
+# A checked build (the Windows program, sanitize, fuzz, the Debian package) is
+# a test of its own: the fixture that the tests of its label need, so that only
+# a run of that label builds it. The builds start before the other tests (their
+# cost) and one after another (one lock), each compiling on both cores, while
+# the other suites run beside them; those wait for what they mean, not for an
+# idle machine. A build takes one of ctest's places like any test: one that
+# asked for two would wait until two were free at once, which the short tests
+# coming and going never leave.
+function(zelfira_checked_build test label fixture)
+  set_tests_properties(${test} PROPERTIES FIXTURES_SETUP ${fixture} LABELS ${label} TIMEOUT 3600
+                       RESOURCE_LOCK compiler COST 10000 ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=2)
+endfunction()
+# (Not again in the checked builds, which test this system's program.)
+if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
+  include(cmake/windows-tests.cmake)
+endif()
+
+set(NODE_ENV "ZELFIRA_BIN=$<TARGET_FILE:zelfira>;ZELFIRA_SOURCE=${CMAKE_SOURCE_DIR};NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules")
+foreach(suite core process browser)
+  file(GLOB SUITE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${suite}/*.test.mjs)
+  foreach(file IN LISTS SUITE_FILES)
+    get_filename_component(name ${file} NAME_WE)
+    add_test(NAME ${suite}.${name} COMMAND ${NODE} --test --test-reporter=spec ${file}
+             WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(${suite}.${name} PROPERTIES ENVIRONMENT "${NODE_ENV}" LABELS ${suite} TIMEOUT 1800)
+  endforeach()
+endforeach()
+
+# The checked builds under the test command: "sanitize" runs the unit tests and
+# the host's process-level tests on the sanitized program, and builds only
+# those; "fuzz" builds every fuzz target and runs it over its seed corpus.
+if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
+  get_property(unit_programs GLOBAL PROPERTY ZELFIRA_UNIT_PROGRAMS)
+  set(sanitize_targets zelfira)
+  foreach(program IN LISTS unit_programs)
+    get_filename_component(name ${program} NAME)
+    list(APPEND sanitize_targets ${name})
+  endforeach()
+  list(JOIN sanitize_targets " " sanitize_targets)
+  add_test(NAME sanitize.build COMMAND sh -c "cmake --preset sanitize >/dev/null && cmake --build --preset sanitize --target ${sanitize_targets}"
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  zelfira_checked_build(sanitize.build sanitize sanitize_build)
+  set(SANITIZE_DIR ${CMAKE_SOURCE_DIR}/build/sanitize)
+  set(SANITIZE_ENV "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+  foreach(program IN LISTS unit_programs)
+    get_filename_component(name ${program} NAME)
+    add_test(NAME sanitize.${name} COMMAND ${SANITIZE_DIR}/${program})
+    set_tests_properties(sanitize.${name} PROPERTIES FIXTURES_REQUIRED sanitize_build LABELS sanitize
+                         ENVIRONMENT "${SANITIZE_ENV}" TIMEOUT 600)
+  endforeach()
+  foreach(name host strict)
+    add_test(NAME sanitize.process.${name} COMMAND ${NODE} --test --test-reporter=spec ${CMAKE_SOURCE_DIR}/tests/process/${name}.test.mjs
+             WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(sanitize.process.${name} PROPERTIES FIXTURES_REQUIRED sanitize_build LABELS sanitize TIMEOUT 600
+      ENVIRONMENT "ZELFIRA_BIN=${SANITIZE_DIR}/zelfira;ZELFIRA_SOURCE=${CMAKE_SOURCE_DIR};NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules;${SANITIZE_ENV}")
+  endforeach()
+
+  add_test(NAME fuzz.build COMMAND sh -c "cmake --preset fuzz >/dev/null && cmake --build --preset fuzz"
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  zelfira_checked_build(fuzz.build fuzz fuzz_build)
+  # The request reader and the body decoder read inputs as long as a request
+  # can be, with their dictionaries (fuzz/README.md).
+  set(FUZZ_OPTIONS_request -max_len=2097152 -dict=${CMAKE_SOURCE_DIR}/fuzz/http.dict)
+  set(FUZZ_OPTIONS_body -max_len=2097152 -dict=${CMAKE_SOURCE_DIR}/fuzz/json.dict)
+  foreach(name body json_scan probe news docx request)
+    # What a run adds goes to the first folder, the build's, never to the seeds.
+    set(found ${CMAKE_BINARY_DIR}/fuzz-found/${name})
+    add_test(NAME fuzz.${name} COMMAND sh -c "mkdir -p \"$1\" && f=$1 p=$2 s=$3 && shift 3 && exec \"$p\" -runs=2000 -seed=1 \"$@\" \"$f\" \"$s\"" fuzz
+             ${found} ${CMAKE_SOURCE_DIR}/build/fuzz/fuzz/${name}_fuzz ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name} ${FUZZ_OPTIONS_${name}})
+    set_tests_properties(fuzz.${name} PROPERTIES FIXTURES_REQUIRED fuzz_build LABELS fuzz TIMEOUT 600)
+  endforeach()
+endif()
+
+# The Debian package: made by its preset (a fixture, in build/deb), then
+# checked (tests/package/deb.test.mjs): lintian, the validators of the desktop
+# entry and the AppStream data, its fields and file list, and the program
+# unpacked from it.
+if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
+  add_test(NAME package.build COMMAND ${CMAKE_COMMAND} --workflow --preset deb WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  zelfira_checked_build(package.build package deb)
+  add_test(NAME package.deb COMMAND ${NODE} --test --test-reporter=spec ${CMAKE_SOURCE_DIR}/tests/package/deb.test.mjs
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(package.deb PROPERTIES FIXTURES_REQUIRED deb LABELS package TIMEOUT 600
+    ENVIRONMENT "ZELFIRA_SOURCE=${CMAKE_SOURCE_DIR};NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules;ZELFIRA_DEB_FILE=${CMAKE_SOURCE_DIR}/build/deb/zelfira_${PROJECT_VERSION}_amd64.deb")
+endif()
