@@ -10,8 +10,8 @@
 // on 4K. Screenshots of every screen go to the build folder's screens/game/,
 // to be looked at. The axe-core check of WCAG 2.1 A and AA runs on each
 // screen and dialog. The checks are shared by the test files that run them
-// (game-look*.test.mjs), a quiz or the axe-core check to each, so that each
-// file runs in a sane time.
+// (game-look*.test.mjs), a quiz and a set of sizes or the axe-core check to
+// each, so that each file runs in a sane time.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -24,8 +24,8 @@ import { extrasKey } from '../../web/game/history.js';
 import { largestQuiz } from '../../bench/largest-quiz.mjs';
 
 const DIR = join(dirname(BIN), 'screens', 'game');
-const COMPUTERS = [[1024, 768], [1280, 720], [1366, 768], [1920, 1080], [3840, 2160]];
-const PHONES = [[390, 844], [844, 390]];
+export const COMPUTERS = [[1024, 768], [1280, 720], [1366, 768], [1920, 1080], [3840, 2160]];
+export const PHONES = [[390, 844], [844, 390]];
 const ONLY = process.env.GAME_LOOK_SIZES; // e.g. "1024x768,390x844" while working on one size
 
 function ordinaryQuiz() {
@@ -133,15 +133,20 @@ function summary(lines) {
   return [...counts].map(([line, n]) => (n > 1 ? `${line} (${n} times)` : line));
 }
 
-// The walk over every size for the quizzes named (of QUIZZES), and the axe-core check when asked.
-export function describeWalk({ quizzes = [], axe = false }) {
+// The walk over every size (or `only` the computers' or the phones' sizes) for
+// the quizzes named (of QUIZZES), and the axe-core check on those named in `axe`.
+export function describeWalk({ quizzes = [], axe = [], only = null }) {
   describe('the game at every size', () => {
     let app;
     let browser;
     let alive;
     before(async () => {
       mkdirSync(DIR, { recursive: true });
-      [app, browser] = await Promise.all([startGameApp(), launch()]);
+      // Both started, or what did start stopped again (the after hook), so that a failed start ends the file.
+    const started = await Promise.allSettled([startGameApp(), launch()]);
+    [app, browser] = started.map((r) => r.value);
+    const failed = started.find((r) => r.status === 'rejected');
+    if (failed) throw failed.reason;
       // The pages' own keep-alive waits on their stopped clocks: the test keeps the program up.
       alive = setInterval(() => app.request('/alive').catch(() => {}), 5000);
     });
@@ -161,7 +166,7 @@ export function describeWalk({ quizzes = [], axe = false }) {
         const n = quiz.teams.length;
         const found = [];
         const questionSize = {};
-        for (const [list, phone] of [[COMPUTERS, false], [PHONES, true]]) {
+        for (const [list, phone] of [[COMPUTERS, false], [PHONES, true]].filter(([l]) => !only || only === l)) {
           const chosen = sizes(list);
           if (chosen.length === 0) continue;
           const context = await browser.newContext({ viewport: { width: chosen[0][0], height: chosen[0][1] }, isMobile: phone, hasTouch: phone });
@@ -240,53 +245,54 @@ export function describeWalk({ quizzes = [], axe = false }) {
       });
     }
 
-    if (axe) it('no WCAG 2.1 A or AA violation that axe-core finds, on any screen or dialog', async () => {
+    if (axe.length) it('no WCAG 2.1 A or AA violation that axe-core finds, on any screen or dialog', async () => {
       const found = [];
-      for (const [which, quiz] of Object.entries(QUIZZES)) {
+      for (const which of axe) {
+        const quiz = QUIZZES[which];
         for (const [width, height, phone] of [[1366, 768, false], [390, 844, true]]) {
           const context = await browser.newContext({ viewport: { width, height }, isMobile: phone, hasTouch: phone });
           const page = await context.newPage();
           await installClock(page);
           await page.goto(await app.playUrl(quiz));
           await stopClock(page);
-          const axe = async (screen) => {
+          const scan = async (screen) => {
             for (const v of await axeViolations(page)) found.push(`${which} ${width}x${height} ${screen}: ${v}`);
           };
           await page.evaluate(({ key, value, more }) => { localStorage.setItem(key, value); localStorage.removeItem(more); }, savedGame(quiz, bigScores(quiz.teams.length)));
           await page.reload();
-          await axe('intro');
+          await scan('intro');
           await page.click('[data-act=resume]');
-          await axe('board');
+          await scan('board');
           await page.click('[data-tile="1-2"]');
-          await axe('splash');
+          await scan('splash');
           await page.clock.runFor(1800);
-          await axe('question');
+          await scan('question');
           await page.click('#buzzBtn');
           await page.keyboard.press('l');
-          await axe('buzzed');
+          await scan('buzzed');
           await page.click('[data-lose="1"]');
-          await axe('a team lost');
+          await scan('a team lost');
           await page.keyboard.press('Escape');
           await page.click('[data-tile="1-1"]');
           await page.clock.runFor(quiz.seconds * 1000);
-          await axe('time-out');
+          await scan('time-out');
           await page.keyboard.press('Space');
-          await axe('answer');
+          await scan('answer');
           await page.click('#helpBtn');
-          await axe('help');
+          await scan('help');
           await page.keyboard.press('Escape');
           await page.click('.many-sw');
           await page.keyboard.press('1');
-          await axe('several right');
+          await scan('several right');
           await page.click('.many-ok');
-          await axe('wait');
+          await scan('wait');
           await page.click('#endBtn');
-          await axe('confirm');
+          await scan('confirm');
           await page.click('#sureYes');
-          await axe('end');
+          await scan('end');
           await page.goto(await app.playUrl(lineQuiz(quiz)));
           await page.click('[data-act=new]');
-          await axe('line');
+          await scan('line');
           await context.close();
         }
       }

@@ -1,4 +1,4 @@
-// Every screen of an ordinary quiz at every size (game-look.mjs).
-import { describeWalk } from './game-look.mjs';
+// Every screen of an ordinary quiz at every computer's size (game-look.mjs).
+import { describeWalk, COMPUTERS } from './game-look.mjs';
 
-describeWalk({ quizzes: ['ordinary'] });
+describeWalk({ quizzes: ['ordinary'], only: COMPUTERS });

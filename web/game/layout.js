@@ -165,8 +165,10 @@ function fitBoard(section, w) {
   const tile = board.querySelector(".tile:not(.none)");
   const head = board.querySelector(".head");
   if (!tile || !head) return;
-  const key = [section.clientWidth, section.clientHeight, section.querySelector(".turn").offsetHeight, w.floor,
-    board.style.getPropertyValue("--cols"), board.style.getPropertyValue("--rows")].join(" ");
+  // What the sizes depend on, read without laying the page out: the window,
+  // the grid's shape, the turn line's text and the results button under the board.
+  const key = [w.W, w.H, w.floor, board.style.getPropertyValue("--cols"), board.style.getPropertyValue("--rows"),
+    section.querySelector(".turn").textContent, !!section.querySelector(".to-end"), document.getElementById("scorebar").className].join(" ");
   if (!boardFit || boardFit.key !== key) {
     const side = tile.offsetHeight < (w.small ? TILE_MIN / 2 : TILE_MIN);
     section.classList.toggle("side", side);

@@ -1,8 +1,9 @@
 // Markup of the game's screens and of the score bar. Each function takes what
 // it shows and gives HTML; every quiz text passes Core.esc, and every element
-// that shows one takes its direction from the text itself (dir="auto"), or
-// sits in a <bdi> inside a sentence of the page's own, so that an English
-// question reads left to right inside the right-to-left page.
+// that shows one takes its direction from the text itself (the direction of
+// most of its words, so that Hebrew opening with an English word stays
+// right to left), or sits in a <bdi> inside a sentence of the page's own, so
+// that an English question reads left to right inside the right-to-left page.
 import * as Core from "../core/core.js";
 import * as R from "./rules.js";
 import { BUZZ_KEYS } from "./buzzers.js";
@@ -14,8 +15,12 @@ const T = Core.GAME;
 // Colours are #rrggbb after normalisation; escaped all the same, since they go into attributes.
 const tint = (team) => ' style="--tm:' + esc(team.color) + ";--ti:" + R.inkOn(team.color) + '"';
 
+// The direction of an element that shows a text of the quiz: the one its
+// letters mostly take (R.direction).
+const dir = (text) => ' dir="' + R.direction(text) + '"';
+
 // A name inside a sentence of the page: its own direction, isolated.
-const bdi = (text) => "<bdi>" + esc(text) + "</bdi>";
+const bdi = (text) => "<bdi" + dir(text) + ">" + esc(text) + "</bdi>";
 
 // A score kept left to right, so that a minus sign stays in front of its digits in a right-to-left line.
 const num = (n) => '<bdi dir="ltr">' + n + "</bdi>";
@@ -23,13 +28,13 @@ const num = (n) => '<bdi dir="ltr">' + n + "</bdi>";
 export const RING = 301.6; // circumference of the timer ring, r = 48
 
 export function header(D) {
-  return Core.art(D.theme, 34) + '<span class="ttl-text" dir="auto">' + esc(Core.quizTitle(D)) + "</span>";
+  return Core.art(D.theme, 34) + '<span class="ttl-text"' + dir(Core.quizTitle(D)) + ">" + esc(Core.quizTitle(D)) + "</span>";
 }
 
 // The intro; its main start button (the one Enter presses) is marked data-main.
 export function intro(D, canResume) {
   const chips = D.teams
-    .map((t) => '<li class="chip"' + tint(t) + ' title="' + esc(t.name) + '"><i class="dot"></i><span dir="auto">' + esc(t.name) + "</span></li>")
+    .map((t) => '<li class="chip"' + tint(t) + ' title="' + esc(t.name) + '"><i class="dot"></i><span' + dir(t.name) + ">" + esc(t.name) + "</span></li>")
     .join("");
   const starts = canResume
     ? '<button class="b b-main b-big" type="button" data-act="resume" data-main>' + T.resume + "</button>" +
@@ -37,8 +42,8 @@ export function intro(D, canResume) {
     : '<button class="b b-main b-big" type="button" data-act="new" data-main>' + T.start + "</button>";
   return '<section class="intro">' +
     '<div class="intro-art">' + Core.art(D.theme, 150) + "</div>" +
-    '<h1 class="intro-title fit" dir="auto">' + esc(Core.quizTitle(D)) + "</h1>" +
-    (D.audience ? '<p class="intro-aud" dir="auto">' + esc(D.audience) + "</p>" : "") +
+    '<h1 class="intro-title fit"' + dir(Core.quizTitle(D)) + ">" + esc(Core.quizTitle(D)) + "</h1>" +
+    (D.audience ? '<p class="intro-aud"' + dir(D.audience) + ">" + esc(D.audience) + "</p>" : "") +
     '<ul class="chips">' + chips + "</ul>" +
     '<div class="starts">' + starts + "</div>" +
     '<p class="tip">' + esc(T.tip(Core.summary(D))) + "</p>" +
@@ -53,7 +58,7 @@ export function board(D, S, rows, at) {
   let cells = "";
   D.cats.forEach((c, ci) => {
     const name = c.name || T.noCatName;
-    cells += '<div class="head" style="grid-column:' + (ci + 1) + ';grid-row:1"><span dir="auto">' + esc(name) + "</span></div>";
+    cells += '<div class="head" style="grid-column:' + (ci + 1) + ';grid-row:1"><span' + dir(name) + ">" + esc(name) + "</span></div>";
     for (let qi = 0; qi < rows; qi++) {
       const place = ' style="grid-column:' + (ci + 1) + ";grid-row:" + (qi + 2) + '"';
       if (qi >= c.qs.length) {
@@ -71,7 +76,7 @@ export function board(D, S, rows, at) {
   });
   const all = R.usedCount(S) >= R.questionList(D).length;
   return '<section class="board-screen">' +
-    '<div class="turn">' + T.turn + '<span class="badge"' + tint(turnTeam) + ' dir="auto">' + esc(turnTeam.name) + "</span>" +
+    '<div class="turn">' + T.turn + '<span class="badge"' + tint(turnTeam) + dir(turnTeam.name) + ">" + esc(turnTeam.name) + "</span>" +
     '<button class="lnk" type="button" data-act="turn">' + T.switchTurn + "</button></div>" +
     '<div class="board" style="--cols:' + D.cats.length + ";--rows:" + rows + '">' + cells + "</div>" +
     (all ? '<div class="to-end"><button class="b b-main b-big" type="button" data-act="end">' + T.toResults + "</button></div>" : "") +
@@ -99,7 +104,7 @@ export function splash() {
 export function question(D, cur, line, { buzzers = false, many = false } = {}) {
   const x = D.cats[cur.ci].qs[cur.qi];
   const cat = D.cats[cur.ci].name;
-  let top = '<div class="q-line">' + (cat ? '<span class="q-cat" dir="auto">' + esc(cat) + "</span>" : "") +
+  let top = '<div class="q-line">' + (cat ? '<span class="q-cat"' + dir(cat) + ">" + esc(cat) + "</span>" : "") +
     '<span class="val' + (cur.dbl ? " shine" : "") + '">' + T.value(cur.pts, cur.dbl) + "</span>" +
     (line ? '<span class="q-count">' + T.count(line.n, line.of) + "</span>" : "") + "</div>";
   if (D.seconds) {
@@ -111,11 +116,11 @@ export function question(D, cur, line, { buzzers = false, many = false } = {}) {
   let opts = "";
   if (Core.isChoice(x)) {
     opts = '<ol class="opts">' + x.opts.map((o, i) => (o.trim() === "" ? "" :
-      '<li class="opt" data-opt="' + i + '"><b class="letter">' + Core.LETTERS[i] + '</b><span class="opt-t" dir="auto">' + esc(o) + "</span></li>"))
+      '<li class="opt" data-opt="' + i + '"><b class="letter">' + Core.LETTERS[i] + '</b><span class="opt-t"' + dir(o) + ">" + esc(o) + "</span></li>"))
       .join("") + "</ol>";
   }
   const wins = D.teams.map((t, i) => '<button class="win" type="button" data-win="' + i + '"' + tint(t) +
-    (many ? ' aria-pressed="false"' : "") + '><span class="nm" dir="auto">' +
+    (many ? ' aria-pressed="false"' : "") + '><span class="nm"' + dir(t.name) + ">" +
     esc(t.name) + '</span><b dir="ltr">+' + cur.pts + "</b></button>").join("");
   const loses = D.negative || buzzers
     ? '<div class="lose"><span class="row-h">' + (D.negative ? T.wrongRow(cur.pts) : T.wrongOut) + "</span>" +
@@ -128,7 +133,7 @@ export function question(D, cur, line, { buzzers = false, many = false } = {}) {
   return '<section class="q-screen">' +
     '<div class="q-top">' + top + "</div>" +
     '<div class="q-stage"><div class="q-body">' +
-    '<p class="q-text" dir="auto">' + esc(x.q) + "</p>" +
+    '<p class="q-text"' + dir(x.q) + ">" + esc(x.q) + "</p>" +
     opts +
     '<div class="answer" id="answer" hidden></div>' +
     "</div></div>" +
@@ -145,9 +150,9 @@ export function question(D, cur, line, { buzzers = false, many = false } = {}) {
 // The answer area once the answer is shown: an open question's answer with its
 // note, or a multiple-choice question's note alone.
 export function answer(x) {
-  const note = x.note ? '<p class="note" dir="auto">' + esc(x.note) + "</p>" : "";
+  const note = x.note ? '<p class="note"' + dir(x.note) + ">" + esc(x.note) + "</p>" : "";
   if (Core.isChoice(x)) return note;
-  return '<p class="ans" dir="auto">' + esc(x.a) + "</p>" + note;
+  return '<p class="ans"' + dir(x.a) + ">" + esc(x.a) + "</p>" + note;
 }
 
 // What marks the correct option besides its colour: a check mark, and the words for a screen reader.
@@ -157,7 +162,7 @@ export function rightMark() {
 
 // After a marking: a card for each team that was right (`ws`), or one for nobody.
 export function wait(D, cur, ws) {
-  const cards = ws.filter((i) => D.teams[i]).map((i) => '<div class="result"' + tint(D.teams[i]) + '><span class="nm" dir="auto">' +
+  const cards = ws.filter((i) => D.teams[i]).map((i) => '<div class="result"' + tint(D.teams[i]) + '><span class="nm"' + dir(D.teams[i].name) + ">" +
     esc(D.teams[i].name) + '</span><b dir="ltr">+' + cur.pts + "</b></div>").join("");
   return '<section class="wait"><div class="results">' + (cards || '<div class="result none"><span class="nm">' + T.nobody + "</span></div>") +
     "</div></section>";
@@ -172,7 +177,7 @@ export function end(D, S, canGoBack) {
   const heading = top.length > 1 ? T.tie : T.won(bdi(D.teams[top[0].i].name));
   const steps = R.podium(order).map((e) => {
     const t = D.teams[e.i];
-    return '<div class="step p' + e.place + '"' + tint(t) + '><span class="nm" dir="auto">' + esc(t.name) + "</span>" +
+    return '<div class="step p' + e.place + '"' + tint(t) + '><span class="nm"' + dir(t.name) + ">" + esc(t.name) + "</span>" +
       '<span class="pts">' + T.points(num(e.score)) + "</span>" +
       '<div class="block" style="--h:' + PODIUM[e.place] + '"><b>' + e.place + "</b></div></div>";
   }).join("");
@@ -180,7 +185,7 @@ export function end(D, S, canGoBack) {
     .map((e) => '<span class="rest-one">' + T.rest(e.place, bdi(D.teams[e.i].name), num(e.score)) + "</span>").join("");
   return '<section class="end">' +
     '<h1 class="end-h">' + heading + "</h1>" +
-    (D.finalMsg ? '<p class="final" dir="auto">' + esc(D.finalMsg) + "</p>" : "") +
+    (D.finalMsg ? '<p class="final"' + dir(D.finalMsg) + ">" + esc(D.finalMsg) + "</p>" : "") +
     '<div class="podium">' + steps + "</div>" +
     (rest ? '<p class="rest">' + rest + "</p>" : "") +
     '<div class="end-btns">' +
@@ -198,9 +203,9 @@ export function scores(D, S, bump, turnShown, { keys = false, lock = null } = {}
     const name = esc(t.name);
     const key = BUZZ_KEYS[i];
     const state = lock && lock.holder === i ? " buzz" : lock && lock.out.includes(i) ? " out" : "";
-    return '<div class="sbox' + (turnShown && i === turn ? " turn" : "") + state + '"' + tint(t) + '>' +
+    return '<div class="sbox' + (turnShown && i === turn ? " turn" : "") + state + '"' + tint(t) + ">" +
       (keys ? '<kbd class="dot key" title="' + esc(T.keyOf(key.en, key.he)) + '">' + esc(key.en) + "<small>" + esc(key.he) + "</small></kbd>" : '<i class="dot"></i>') +
-      '<span class="nm" dir="auto" title="' + name + '">' + name + "</span>" +
+      '<span class="nm"' + dir(t.name) + ' title="' + name + '">' + name + "</span>" +
       '<b class="sc' + (i === bump ? " bump" : "") + '" dir="ltr">' + S.scores[i] + "</b>" +
       '<span class="pm"><button type="button" data-plus="' + i + '" aria-label="' + T.addTo(name) + '">' + T.plus + "</button>" +
       '<button type="button" data-minus="' + i + '" aria-label="' + T.takeFrom(name) + '">' + T.minus + "</button></span></div>";
