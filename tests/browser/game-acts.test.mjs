@@ -247,7 +247,8 @@ describe('buzzers, undo and several teams right', () => {
     await page.clock.runFor(1700);
     await page.click('.many-sw');
     assert.equal(await page.getAttribute('.many-sw', 'aria-pressed'), 'true');
-    assert.equal(await page.getAttribute('.many-ok', 'aria-disabled'), 'true');
+    // The button that marks the teams chosen stands in the place of "nobody".
+    assert.deepEqual(await page.evaluate(() => [document.querySelector('[data-win="-1"]').hidden, document.querySelector('.many-ok').hidden]), [true, false]);
     // Chosen by click and by digit, and chosen again no longer.
     await page.click('[data-win="0"]');
     await page.keyboard.press('3');

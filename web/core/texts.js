@@ -258,7 +258,7 @@ export const GAME = {
   back: "חזרה ללוח בלי לסמן את השאלה",
   // Several teams right: the switch on the question screen, and the button that marks the teams chosen.
   manyRight: "כמה קבוצות צדקו",
-  markMany: "✔ סימון הקבוצות שצדקו",
+  markMany: "✔ אלה צדקו",
   // The teams' buzzers: who pressed first (said to a screen reader), the wrong answers without negative scoring, a team's key.
   buzzed: (name) => "🔔 " + name,
   wrongOut: "טעו (בחוץ בשאלה הזאת):",

@@ -260,9 +260,14 @@ function finish(w) {
   marked(w >= 0 ? [w] : []);
 }
 
-// The question marked with the teams chosen on it as right (several teams right).
+// The question marked with the teams chosen on it as right (several teams
+// right); none chosen, nobody was.
 function finishMany() {
-  if (screen !== "q" || !picked.length || !commit(R.finishMany(D, S, cur, picked), here())) return;
+  if (!picked.length) {
+    finish(-1);
+    return;
+  }
+  if (screen !== "q" || !commit(R.finishMany(D, S, cur, picked), here())) return;
   marked(picked);
 }
 
@@ -318,8 +323,6 @@ function drawPicked() {
   for (const b of document.querySelectorAll(".award [data-win]")) {
     if (b.dataset.win !== "-1") b.setAttribute("aria-pressed", String(picked.includes(Number(b.dataset.win))));
   }
-  const ok = document.querySelector(".many-ok");
-  if (ok) ok.setAttribute("aria-disabled", String(!picked.length));
 }
 
 // The switch on the question screen: several teams may be marked right, for the rest of this game.
@@ -336,6 +339,7 @@ function toggleMany() {
     else b.removeAttribute("aria-pressed");
   }
   document.querySelector(".many-ok").hidden = !X.many;
+  document.querySelector('[data-win="-1"]').hidden = X.many;
   drawPicked();
   fitScreen("q", { again: true });
 }

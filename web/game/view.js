@@ -128,8 +128,8 @@ export function question(D, cur, line, { buzzers = false, many = false } = {}) {
         (D.negative ? T.wrongTeam(bdi(t.name)) : T.outTeam(bdi(t.name))) + "</span></button>").join("") + "</div>"
     : "";
   const switchMany = '<button class="lnk many-sw" type="button" data-act="many" aria-pressed="' + many + '">' + T.manyRight + "</button>";
-  const markMany = '<button class="b b-main many-ok" type="button" data-act="marked" aria-disabled="true"' + (many ? "" : " hidden") + ">" +
-    T.markMany + "</button>";
+  // With several teams right, the button that marks the teams chosen stands in the place of "nobody" (none chosen: nobody).
+  const markMany = '<button class="win many-ok" type="button" data-act="marked"' + (many ? "" : " hidden") + ">" + T.markMany + "</button>";
   return '<section class="q-screen">' +
     '<div class="q-top">' + top + "</div>" +
     '<div class="q-stage"><div class="q-body">' +
@@ -140,9 +140,9 @@ export function question(D, cur, line, { buzzers = false, many = false } = {}) {
     '<div class="q-ctrl">' +
     '<div class="q-tools"><button class="b b-main" type="button" data-act="reveal" id="revealBtn">' + T.reveal + "</button>" +
     (D.seconds ? '<button class="b" type="button" data-act="pause" id="pauseBtn">' + T.pause + "</button>" : "") +
-    (D.mode === "board" ? '<button class="lnk back" type="button" data-act="back">' + T.back + "</button>" : "") + "</div>" +
+    (D.mode === "board" ? '<button class="lnk back" type="button" data-act="back">' + T.back + "</button>" : "") + switchMany + "</div>" +
     '<div class="award"><span class="row-h">' + T.whoWasRight + "</span>" + wins +
-    '<button class="win nobody" type="button" data-win="-1">' + T.nobody + "</button>" + markMany + switchMany + "</div>" +
+    '<button class="win nobody" type="button" data-win="-1"' + (many ? " hidden" : "") + ">" + T.nobody + "</button>" + markMany + "</div>" +
     loses +
     "</div></section>";
 }
