@@ -180,7 +180,7 @@ export function describeWalk({ quizzes = [], axe = [], only = null }) {
             await page.setViewportSize({ width, height });
             const size = `${width}x${height}`;
             const check = async (screen) => {
-              await page.screenshot({ path: `${DIR}/${which}-${size}-${screen}.png`, animations: 'disabled' });
+              await page.screenshot({ path: `${DIR}/${which}-${size}-${screen}.png`, animations: 'disabled', timeout: 120_000 }); // a 4K picture on a busy machine
               const p = await problems(page, { floor: phone ? 10 : 12, computer: !phone, whole: 15 });
               found.push(...p.out.map((line) => `${size} ${screen}: ${line}`));
               return p;
@@ -252,9 +252,9 @@ export function describeWalk({ quizzes = [], axe = [], only = null }) {
         for (const [width, height, phone] of [[1366, 768, false], [390, 844, true]]) {
           const context = await browser.newContext({ viewport: { width, height }, isMobile: phone, hasTouch: phone });
           const page = await context.newPage();
+          // The clock is installed but runs: axe-core waits on timers of its own.
           await installClock(page);
           await page.goto(await app.playUrl(quiz));
-          await stopClock(page);
           const scan = async (screen) => {
             for (const v of await axeViolations(page)) found.push(`${which} ${width}x${height} ${screen}: ${v}`);
           };
