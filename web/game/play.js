@@ -381,7 +381,9 @@ function toggleBuzzers() {
   saveExtras();
   drawSwitches();
   drawScores();
+  // The keys in the score bar take room: the bar is arranged again, and the screen in what it leaves.
   fitScores();
+  fitScreen(screen);
   // A question on the screen takes the buzzers from now on, or no longer.
   if (screen === "q") {
     lock = X.buzzers && !revealed ? B.opened() : null;
