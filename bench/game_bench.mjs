@@ -182,6 +182,8 @@ try {
     window.__buzz = [];
     let at = null;
     addEventListener('keydown', (e) => { at = { key: e.timeStamp }; }, true);
+    // After the page's own handler (on the document): the press handled.
+    addEventListener('keydown', () => { if (at) at.handled = performance.now(); });
     const start = OscillatorNode.prototype.start;
     OscillatorNode.prototype.start = function (...args) {
       if (at && at.sound === undefined) at.sound = performance.now();
@@ -192,7 +194,8 @@ try {
       if (!q || !at || at.colour !== undefined) return;
       const mine = at;
       mine.colour = -1;
-      // Drawn: the frame after the change has been painted when the next one begins.
+      // Drawn: the frame with the change has been painted when the next one
+      // begins (an upper bound, by up to one frame).
       requestAnimationFrame(() => requestAnimationFrame(() => {
         mine.colour = performance.now();
         window.__buzz.push(mine);
@@ -216,9 +219,11 @@ try {
     await bp.waitForSelector('.board-screen');
   }
   const presses = await bp.evaluate(() => window.__buzz);
+  const handled = stats(presses.map((p) => p.handled - p.key));
   const sound = stats(presses.map((p) => p.sound - p.key));
   const colour = stats(presses.map((p) => p.colour - p.key));
   console.log(`a buzzer's press, 8 teams, ${presses.length} presses (limit 50 ms):`);
+  console.log(`  key to its handler's end:    median ${ms(handled.median)}, p95 ${ms(handled.p95)}, max ${ms(handled.max)}`);
   console.log(`  key to its sound:            median ${ms(sound.median)}, p95 ${ms(sound.p95)}, max ${ms(sound.max)}`);
   console.log(`  key to its colour drawn:     median ${ms(colour.median)}, p95 ${ms(colour.p95)}, max ${ms(colour.max)}`);
   await buzzContext.close();
