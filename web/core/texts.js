@@ -259,6 +259,14 @@ export const GAME = {
   wrongRow: (pts) => "טעו (מורידים " + pts + "):",
   wrongTeam: (name) => "－ " + name,
   back: "חזרה ללוח בלי לסמן את השאלה",
+  // Several teams right: the switch on the question screen, and the button that marks the teams chosen.
+  manyRight: "כמה קבוצות צדקו",
+  markMany: "✔ אלה צדקו",
+  // The teams' buzzers: who pressed first (said to a screen reader), the wrong answers without negative scoring, a team's key.
+  buzzed: (name) => "🔔 " + name,
+  wrongOut: "טעו (בחוץ בשאלה הזאת):",
+  outTeam: (name) => "✗ " + name,
+  keyOf: (en, he) => "מקש " + en + " (" + he + ")",
   // The end.
   tie: "תיקו! כל הכבוד",
   won: (name) => "🏆 " + name + " ניצחו!",
@@ -272,6 +280,8 @@ export const GAME = {
   minus: "－",
   soundOn: "🔊",
   soundOff: "🔇",
+  // Undo, said to a screen reader when a step was taken back.
+  undone: "הסימון האחרון בוטל",
   // Confirmations: title and text.
   askAgain: ["לשאול שוב את השאלה?", "השאלה הזאת כבר נשאלה. הניקוד שכבר ניתן עליה יישאר."],
   startNew: ["להתחיל משחק חדש?", "הניקוד והשאלות שכבר נשאלו יימחקו."],
