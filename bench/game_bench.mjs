@@ -10,7 +10,11 @@
 //    of scripting;
 // 2. the confetti of the end screen with eight teams: the time between
 //    animation frames (60 frames a second is 16.7 ms) and the script time of
-//    each frame.
+//    each frame;
+// 3. a team's buzzer on a question of the largest quiz (eight teams, buzzers
+//    on): from the key's event (its time stamp, as the browser's input got it)
+//    to the start of the buzzer's sound, and to the first frame drawn with the
+//    team's colour around the question; limit 50 ms.
 // Each figure is given as wall-clock time in the page and as the CPU time of
 // the page's thread from the browser's trace (the click's handler, or the
 // animation frame); on a machine busy with other work only the second holds.
@@ -169,6 +173,60 @@ try {
     `${(1000 / g.median).toFixed(1)} frames a second; ${late} of ${g.n} frames over 25 ms`);
   console.log(`  script a frame:  wall ${line(w)}; CPU of a frame ${line(stats(confettiCpu))}; canvas hidden after 5 s: ${f.hidden}`);
   await context.close();
+
+  // A buzzer's press: the key as the browser's input gets it, on a question
+  // drawn anew each time (the last team's key: the far end of the list).
+  const buzzContext = await browser.newContext({ viewport: { width: 1920, height: 1080 } });
+  const bp = await buzzContext.newPage();
+  await bp.addInitScript(() => {
+    window.__buzz = [];
+    let at = null;
+    addEventListener('keydown', (e) => { at = { key: e.timeStamp }; }, true);
+    // After the page's own handler (on the document): the press handled.
+    addEventListener('keydown', () => { if (at) at.handled = performance.now(); });
+    const start = OscillatorNode.prototype.start;
+    OscillatorNode.prototype.start = function (...args) {
+      if (at && at.sound === undefined) at.sound = performance.now();
+      return start.apply(this, args);
+    };
+    new MutationObserver(() => {
+      const q = document.querySelector('.q-screen.buzzed');
+      if (!q || !at || at.colour !== undefined) return;
+      const mine = at;
+      mine.colour = -1;
+      // Drawn: the frame with the change has been painted when the next one
+      // begins (an upper bound, by up to one frame).
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        mine.colour = performance.now();
+        window.__buzz.push(mine);
+      }));
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'] });
+  });
+  await bp.goto(url);
+  await bp.click('[data-act=new]');
+  await bp.click('#buzzBtn');
+  const cdp = await buzzContext.newCDPSession(bp);
+  const tiles = await bp.$$eval('[data-tile]', (ts) => ts.map((t) => t.dataset.tile).filter((k) => k !== '0-0'));
+  const RUNS = 40;
+  for (let n = 0; n < RUNS; n++) {
+    await bp.click(`[data-tile="${tiles[n % tiles.length]}"]`);
+    await bp.waitForSelector('.q-screen');
+    const key = { key: '/', code: 'Slash', windowsVirtualKeyCode: 191 };
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key, text: '/' });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+    await bp.waitForFunction((i) => window.__buzz.length > i, n);
+    await bp.keyboard.press('Escape');
+    await bp.waitForSelector('.board-screen');
+  }
+  const presses = await bp.evaluate(() => window.__buzz);
+  const handled = stats(presses.map((p) => p.handled - p.key));
+  const sound = stats(presses.map((p) => p.sound - p.key));
+  const colour = stats(presses.map((p) => p.colour - p.key));
+  console.log(`a buzzer's press, 8 teams, ${presses.length} presses (limit 50 ms):`);
+  console.log(`  key to its handler's end:    median ${ms(handled.median)}, p95 ${ms(handled.p95)}, max ${ms(handled.max)}`);
+  console.log(`  key to its sound:            median ${ms(sound.median)}, p95 ${ms(sound.p95)}, max ${ms(sound.max)}`);
+  console.log(`  key to its colour drawn:     median ${ms(colour.median)}, p95 ${ms(colour.p95)}, max ${ms(colour.max)}`);
+  await buzzContext.close();
 } finally {
   await browser.close();
   await app.stop();

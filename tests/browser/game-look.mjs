@@ -21,6 +21,7 @@ import { Core, startGameApp, launch, makeQuiz, installClock, stopClock } from '.
 import { BIN } from '../process/harness.mjs';
 import { axeViolations } from './axe.mjs';
 import { storageKey } from '../../web/game/rules.js';
+import { extrasKey } from '../../web/game/history.js';
 import { largestQuiz } from '../../bench/largest-quiz.mjs';
 import { makePNG, pngAddress, makeJPEG, jpegAddress } from '../core/pictures.mjs';
 
@@ -55,10 +56,11 @@ const QUIZZES = {
 };
 const lineQuiz = (quiz) => ({ ...quiz, mode: 'line', title: quiz.title.slice(0, -1) + 'L' });
 
-// A saved game: scores as given, a hidden double at 1-2, two tiles used.
+// A saved game: scores as given, a hidden double at 1-2, two tiles used; nothing
+// kept beside it (no history, the buzzers and several teams right switched off).
 function savedGame(quiz, scores) {
   const D = Core.unpack(Core.pack(Core.clean(quiz)));
-  return { key: storageKey(D), value: JSON.stringify({ scores, used: { '0-0': { w: 0 }, '2-1': { w: -1 } }, doubles: { '1-2': true }, turn: 1, idx: 0, started: true }) };
+  return { key: storageKey(D), more: extrasKey(D), value: JSON.stringify({ scores, used: { '0-0': { w: 0 }, '2-1': { w: -1 } }, doubles: { '1-2': true }, turn: 1, idx: 0, started: true }) };
 }
 // Four-digit scores for the podium and the bar; a three-way tie at the top.
 const bigScores = (n) => Array.from({ length: n }, (_, i) => [9990, 8800, 8800, 7000, 6990, -1000, 4970, 3960][i]);
@@ -197,7 +199,7 @@ export function describeWalk({ quizzes = [], axe = [], only = null }) {
               found.push(...p.out.map((line) => `${size} ${screen}: ${line}`));
               return p;
             };
-            await page.evaluate(({ key, value }) => localStorage.setItem(key, value), savedGame(quiz, bigScores(n)));
+            await page.evaluate(({ key, value, more }) => { localStorage.setItem(key, value); localStorage.removeItem(more); }, savedGame(quiz, bigScores(n)));
             await page.reload();
             await check('intro');
             await page.click('[data-act=resume]');
@@ -208,6 +210,10 @@ export function describeWalk({ quizzes = [], axe = [], only = null }) {
             await page.clock.runFor(1800);
             const asked = await check('question');
             questionSize[size] = asked.question;
+            // The teams' buzzers: their keys in the score bar, and the question a team's key took.
+            await page.click('#buzzBtn');
+            await page.keyboard.press('l');
+            await check('buzzed');
             await page.keyboard.press('Escape');
             // The questions with a picture, and their answers (the answer's picture with it).
             for (const tile of quiz.pictured || []) {
@@ -225,7 +231,12 @@ export function describeWalk({ quizzes = [], axe = [], only = null }) {
             await check('timeout');
             await page.keyboard.press('Space');
             await check('answer');
+            // Several teams right: the switch on, two teams chosen, and the result of both.
+            await page.click('.many-sw');
+            await page.keyboard.press('1');
             await page.keyboard.press('2');
+            await check('answer-many');
+            await page.click('.many-ok');
             await check('wait');
             await page.click('#endBtn');
             await check('confirm');
@@ -234,7 +245,7 @@ export function describeWalk({ quizzes = [], axe = [], only = null }) {
             await page.click('#helpBtn');
             await check('help');
             await page.keyboard.press('Escape');
-            await page.evaluate(({ key, value }) => localStorage.setItem(key, value), savedGame(quiz, tieScores(n)));
+            await page.evaluate(({ key, value, more }) => { localStorage.setItem(key, value); localStorage.removeItem(more); }, savedGame(quiz, tieScores(n)));
             await page.reload();
             await page.click('[data-act=resume]');
             await page.click('#endBtn');
@@ -272,7 +283,7 @@ export function describeWalk({ quizzes = [], axe = [], only = null }) {
           const scan = async (screen) => {
             for (const v of await axeViolations(page)) found.push(`${which} ${width}x${height} ${screen}: ${v}`);
           };
-          await page.evaluate(({ key, value }) => localStorage.setItem(key, value), savedGame(quiz, bigScores(quiz.teams.length)));
+          await page.evaluate(({ key, value, more }) => { localStorage.setItem(key, value); localStorage.removeItem(more); }, savedGame(quiz, bigScores(quiz.teams.length)));
           await page.reload();
           await scan('intro');
           await page.click('[data-act=resume]');
@@ -281,6 +292,9 @@ export function describeWalk({ quizzes = [], axe = [], only = null }) {
           await scan('splash');
           await page.clock.runFor(1800);
           await scan('question');
+          await page.click('#buzzBtn');
+          await page.keyboard.press('l');
+          await scan('buzzed');
           await page.click('[data-lose="1"]');
           await scan('a team lost');
           await page.keyboard.press('Escape');
@@ -292,7 +306,10 @@ export function describeWalk({ quizzes = [], axe = [], only = null }) {
           await page.click('#helpBtn');
           await scan('help');
           await page.keyboard.press('Escape');
+          await page.click('.many-sw');
           await page.keyboard.press('1');
+          await scan('several right');
+          await page.click('.many-ok');
           await scan('wait');
           await page.click('#endBtn');
           await scan('confirm');

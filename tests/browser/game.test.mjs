@@ -658,12 +658,13 @@ describe('the game window', () => {
     const quiz = makeQuiz({ cats: 2, qs: 2, teams: 3, seconds: 0 });
     const url = await app.playUrl(quiz);
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    // Each window counts its own writes to the storage.
+    // Each window counts its own writes of the saved game to the storage (not
+    // of what is kept beside it: its history and the host's switches).
     const open = () => openGame(context, url, () => {
       window.__writes = 0;
       const set = Storage.prototype.setItem;
       Storage.prototype.setItem = function (...args) {
-        window.__writes++;
+        if (String(args[0]).startsWith('velmora-quiz:')) window.__writes++;
         return set.apply(this, args);
       };
     });

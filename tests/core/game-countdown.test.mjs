@@ -78,7 +78,7 @@ test('steps every second, ticks on the last five, stops at the time-out', () => 
   }
 });
 
-test('pauses: the host\'s and a dialog\'s, each undone only by its own resume; a start clears the host\'s alone', () => {
+test('pauses: the host\'s, a buzzer\'s and a dialog\'s, each undone only by its own resume; a start clears the host\'s and the buzzer\'s', () => {
   const cases = [
     // name, script, events, left at the end, running, paused by the host
     ['host pause skips the steps', [['start', 10], 1000, 'pause', 3000, 'resume', 1000],
@@ -99,6 +99,15 @@ test('pauses: the host\'s and a dialog\'s, each undone only by its own resume; a
     // No pause without a running countdown, so none to carry into the next start.
     ['the host pauses nothing after the time-out', [['start', 1], 1000, 'pause', ['start', 2], 1000],
       ['1', '0', 'out', '2', '1', 'tick 1'], 1, true, false],
+    // A team pressed its buzzer: the time stands still while it answers, and goes on after a wrong answer.
+    ['a buzzer holds the time', [['start', 10], 1000, ['pause', 'buzz'], 4000, ['resume', 'buzz'], 1000],
+      ['10', '9', '8'], 8, true, false],
+    // The host's pause and a buzzer's together: each goes only with its own resume.
+    ['the host pauses under a buzzer', [['start', 10], ['pause', 'buzz'], 'pause', ['resume', 'buzz'], 2000, 'resume', 1000],
+      ['10', '9'], 9, true, false],
+    // A buzzer's hold belongs to its question; a dialog's outlives it.
+    ['a start clears the buzzer\'s hold', [['start', 10], ['pause', 'buzz'], ['pause', 'dialog'], 2000, ['start', 5], 2000, ['resume', 'dialog'], 1000],
+      ['10', '5', '4', 'tick 4'], 4, true, false],
     ['stopped: no more steps', [['start', 10], 1000, 'stop', 5000],
       ['10', '9'], 9, false, false],
     ['paused and stopped', [['start', 10], 'pause', 'stop', 5000],

@@ -62,6 +62,36 @@ test('finish: the right team gets the value, nobody gets nothing; the cell is us
   assert.deepEqual(R.nobody(board, S, cur), R.finish(board, S, cur, -1));
 });
 
+test('several teams right: each gets the value (doubled for a double), one mark with all of them, the game moves on once', () => {
+  const board = quiz();
+  const line = quiz({ mode: 'line' });
+  const cases = [
+    // name, quiz, state before, cell, teams, state after (null: not a move)
+    ['two of three', board, { turn: 1 }, '0-1', [2, 0],
+      { scores: [200, 0, 200], used: { '0-1': { w: 0, ws: [0, 2] } }, turn: 2 }],
+    ['all of them, a double', board, { doubles: { '1-2': true }, scores: [-100, 0, 50] }, '1-2', [0, 1, 2],
+      { scores: [500, 600, 650], used: { '1-2': { w: 0, ws: [0, 1, 2] } }, doubles: { '1-2': true }, turn: 1 }],
+    ['one team is an ordinary marking', board, {}, '0-0', [1, 1], { scores: [0, 100, 0], used: { '0-0': { w: 1 } }, turn: 1 }],
+    ['line: the position moves on once', line, { idx: 3 }, '1-0', [0, 1],
+      { scores: [100, 100, 0], used: { '1-0': { w: 0, ws: [0, 1] } }, idx: 4 }],
+    ['none', board, {}, '0-0', [], null],
+    ['a team that is not there', board, {}, '0-0', [0, 3], null],
+  ];
+  for (const [name, D, before, k, teams, after] of cases) {
+    const S = state(before);
+    const [ci, qi] = k.split('-').map(Number);
+    const cur = frozen({ ...R.asked(D, S, ci, qi) });
+    const next = R.finishMany(D, S, cur, frozen(teams));
+    assert.deepEqual(next, after && { ...state(before), ...after }, name);
+    if (next) {
+      assert.deepEqual(R.restore(D, R.saveText(next)), next, `${name}: read back`);
+      assert.deepEqual(R.winnersOf(next, k), [...new Set(teams)].sort(), `${name}: winners`);
+    }
+  }
+  assert.deepEqual(R.winnersOf(state({ used: { '0-0': { w: -1 } } }), '0-0'), []);
+  assert.deepEqual(R.winnersOf(state(), '0-0'), []);
+});
+
 test('lose: with negative scoring only, the value off a team once per showing; the question stays open', () => {
   const on = quiz({ negative: true });
   const off = quiz({ negative: false });

@@ -71,6 +71,12 @@ test('a saved game is read back only for the same team count, and keeps only wha
     // A mark written as the bare team index is the same mark; a team that is not there is nobody.
     ['bare marks', saved({ used: { '0-0': 0, '0-1': { w: 7 }, '0-2': null } }),
       { scores: [10, -20, 0], used: { '0-0': { w: 0 }, '0-1': { w: -1 }, '0-2': { w: -1 } }, doubles: {}, turn: 2, idx: 0, started: true }],
+    // Several teams right: all of them kept beside the first; a list that does not agree with the mark is dropped.
+    ['several right', saved({ used: { '0-0': { w: 0, ws: [2, 0, 0] }, '0-1': { w: 1, ws: [0, 1] }, '0-2': { w: 1, ws: [1, 9] }, '1-0': { w: 2, ws: 'x' } } }),
+      { scores: [10, -20, 0], used: { '0-0': { w: 0, ws: [0, 2] }, '0-1': { w: 1 }, '0-2': { w: 1 }, '1-0': { w: 2 } }, doubles: {}, turn: 2, idx: 0, started: true }],
+    // What a newer page keeps beside the state is no reason to lose it.
+    ['members it does not know', saved({ more: { a: 1 }, history: [1, 2] }),
+      { scores: [10, -20, 0], used: {}, doubles: {}, turn: 2, idx: 0, started: true }],
     ['turn and position in range', saved({ turn: 5, idx: 99 }),
       { scores: [10, -20, 0], used: {}, doubles: {}, turn: 2, idx: 6, started: true }],
   ];

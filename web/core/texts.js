@@ -286,6 +286,14 @@ export const GAME = {
   zoomAnswerPicture: "הגדלת תמונת התשובה למסך מלא",
   pictureFull: "התמונה במסך מלא",
   closePicture: "חזרה מהתמונה",
+  // Several teams right: the switch on the question screen, and the button that marks the teams chosen.
+  manyRight: "כמה קבוצות צדקו",
+  markMany: "✔ אלה צדקו",
+  // The teams' buzzers: who pressed first (said to a screen reader), the wrong answers without negative scoring, a team's key.
+  buzzed: (name) => "🔔 " + name,
+  wrongOut: "טעו (בחוץ בשאלה הזאת):",
+  outTeam: (name) => "✗ " + name,
+  keyOf: (en, he) => "מקש " + en + " (" + he + ")",
   // The end.
   tie: "תיקו! כל הכבוד",
   won: (name) => "🏆 " + name + " ניצחו!",
@@ -299,6 +307,8 @@ export const GAME = {
   minus: "－",
   soundOn: "🔊",
   soundOff: "🔇",
+  // Undo, said to a screen reader when a step was taken back.
+  undone: "הסימון האחרון בוטל",
   // Confirmations: title and text.
   askAgain: ["לשאול שוב את השאלה?", "השאלה הזאת כבר נשאלה. הניקוד שכבר ניתן עליה יישאר."],
   startNew: ["להתחיל משחק חדש?", "הניקוד והשאלות שכבר נשאלו יימחקו."],

@@ -1,13 +1,16 @@
 // The question's countdown: one step a second, a tick on each of the last five
 // steps, and the time-out at 0, after which it stops. It holds still while
-// anything pauses it: the host's own pause ("host", which a new start clears)
-// and holds of the page (such as "dialog", which outlive a start, since a
-// question can open under a dialog). The interval goes on under a pause and
+// anything pauses it: the host's own pause ("host") and a team's buzzer
+// ("buzz": a team answers), which belong to one question and a new start
+// clears, and holds of the page (such as "dialog", which outlive a start,
+// since a question can open under a dialog). The interval goes on under a pause and
 // its steps are skipped, so a pause lasts whole seconds. The scheduler is
 // given (`every(fn, ms)` → handle, `cancel(handle)`), so that tests drive it.
 
 export const STEP_MS = 1000;
 export const TICKS_FROM = 5;
+// The pauses of one question, cleared by a new start.
+const OF_A_QUESTION = ["host", "buzz"];
 
 export function countdown({ every, cancel }, { onStep = () => {}, onTick = () => {}, onOut = () => {} } = {}) {
   let handle = null;
@@ -35,7 +38,7 @@ export function countdown({ every, cancel }, { onStep = () => {}, onTick = () =>
     start(seconds) {
       stop();
       left = seconds;
-      pauses.delete("host");
+      for (const why of OF_A_QUESTION) pauses.delete(why);
       onStep(left);
       if (left > 0) handle = every(step, STEP_MS);
     },

@@ -1,9 +1,16 @@
 // The game window's wiring: the one game state `S`, the screens drawn from it,
 // the clicks and keys that move it through the moves of rules.js, its saving
 // after every move, and following another window of the same game. The rules
-// themselves are in rules.js, the countdown in countdown.js.
+// themselves are in rules.js, the countdown in countdown.js, the buzzers'
+// lock in buzzers.js and the history that undo takes back in history.js.
+//
+// Every act of the host or of a team (a marking, a wrong answer, ＋ or －,
+// undo, a buzzer's press, the switches) is one function, named in `MOVES`,
+// which the clicks and keys call and `act` reaches by name.
 import * as Core from "../core/core.js";
 import * as R from "./rules.js";
+import * as B from "./buzzers.js";
+import * as H from "./history.js";
 import * as V from "./view.js";
 import * as P from "./pictures.js";
 import { countdown } from "./countdown.js";
@@ -21,6 +28,8 @@ let S; // the game state, saved after every move
 let LIST; // every question as [category, position], in board order
 let ROWS; // board rows
 let KEY; // where this quiz's progress is kept
+let XKEY; // where the history and the host's switches are kept, beside it
+let X; // the history and the switches (history.js), saved with S
 
 // Transient: not saved.
 let screen = "intro";
@@ -29,6 +38,8 @@ let revealed = false;
 let shown = 0; // counts screens drawn, so that a delayed step knows whether its screen is still there
 let ending = 0; // counts end screens entered, so that the confetti outlives a redraw of its screen
 let tileAt = "0-0"; // the board's tile that the keyboard reaches: the last one asked, or moved to by the arrows
+let lock = null; // with buzzers: the question's lock (buzzers.js), null while no question takes a press
+let picked = []; // several teams right: the teams chosen so far on the question on screen
 
 const $ = (id) => document.getElementById(id);
 
@@ -38,13 +49,36 @@ const strays = strayGuard(() => performance.now());
 
 const isBoard = () => D.mode === "board";
 
-// Takes a move's new state and saves it; a move that did not apply changes nothing.
-function commit(next) {
+// Takes a move's new state and saves it, with the step for undo (`at`: where
+// the game stands, null for wherever it is); a move that did not apply changes nothing.
+function commit(next, at = null) {
   if (!next) return false;
+  X = { ...X, history: H.record(X.history, H.step(S, next, at)) };
   S = next;
-  store(KEY, R.saveText(S));
+  save();
   return true;
 }
+
+// A new game, or one started over: its history starts empty.
+function begin(next) {
+  S = next;
+  X = { ...X, history: [] };
+  save();
+}
+
+function save() {
+  const text = R.saveText(S);
+  store(KEY, text);
+  saveExtras(text);
+  drawSwitches();
+}
+
+function saveExtras(text = R.saveText(S)) {
+  store(XKEY, H.extrasText(X, text));
+}
+
+// Where the game stands on the question screen, for undo to return to.
+const here = () => ({ q: cur.k, lost: cur.lost, revealed, lock });
 
 // The element of each screen that takes the focus when it is drawn.
 const LANDING = { intro: "[data-main]", board: ".tile[tabindex='0']", q: "#revealBtn", end: ".end-btns button" };
@@ -75,7 +109,7 @@ function say(text) {
 }
 
 function drawScores(bump) {
-  $("scorebar").innerHTML = V.scores(D, S, bump, isBoard() && S.started);
+  $("scorebar").innerHTML = V.scores(D, S, bump, isBoard() && S.started, { keys: X.buzzers, lock: screen === "q" ? lock : null });
 }
 
 // ----- screens -----
@@ -122,11 +156,21 @@ function ask(ci, qi) {
   }, 1700);
 }
 
-function showQ() {
+// The question screen of `cur`; `again` is where undo found it (its wrong
+// answers, the buzzers' lock, the answer shown), drawn without its sound.
+function showQ(again) {
   const line = isBoard() ? null : { n: S.idx + 1, of: LIST.length };
-  draw("q", V.question(D, cur, line));
-  sfx("open");
+  picked = [];
+  lock = X.buzzers ? (again && again.lock) || B.opened() : null;
+  draw("q", V.question(D, cur, line, { buzzers: X.buzzers, many: X.many }));
+  for (const i of cur.lost) disableWrong(i);
+  if (lock) for (const i of lock.out) disableWrong(i);
+  drawScores();
+  drawBuzz();
+  if (!again) sfx("open");
   if (D.seconds) clock.start(D.seconds);
+  if (lock && lock.holder >= 0) clock.pause("buzz");
+  if (again && again.revealed) reveal();
 }
 
 // The end screen; `quiet` redraws it (another window moved the game) without
@@ -213,29 +257,183 @@ function reveal() {
   }
 }
 
+// ----- the acts of marking -----
+
+// The question marked: team `w` was right, or (-1) nobody.
 function finish(w) {
-  if (screen !== "q" || !commit(R.finish(D, S, cur, w))) return;
+  if (screen !== "q" || !commit(R.finish(D, S, cur, w), here())) return;
+  marked(w >= 0 ? [w] : []);
+}
+
+// The question marked with the teams chosen on it as right (several teams
+// right); none chosen, nobody was.
+function finishMany() {
+  if (!picked.length) {
+    finish(-1);
+    return;
+  }
+  if (screen !== "q" || !commit(R.finishMany(D, S, cur, picked), here())) return;
+  marked(picked);
+}
+
+// After a marking: its sound, the scores, a moment for the result, then on.
+function marked(ws) {
   clock.stop();
-  sfx(w >= 0 ? "right" : "wrong");
-  if (w >= 0) scored(w);
-  else drawScores();
-  const mine = draw("wait", V.wait(D, cur, w));
+  sfx(ws.length ? "right" : "wrong");
+  for (const i of ws) scored(i);
+  if (!ws.length) drawScores();
+  const mine = draw("wait", V.wait(D, cur, ws));
   setTimeout(() => {
     if (screen !== "wait" || shown !== mine) return;
     if (R.isOver(D, S)) end();
     else board();
-  }, w >= 0 ? 900 : 500);
+  }, ws.length ? 900 : 500);
 }
 
-function lose(i) {
+// Team `i` answered wrong: with negative scoring the value comes off its
+// score (once a showing); with buzzers it is out for this question, and when
+// it held the question the others may press again.
+function wrong(i) {
   if (screen !== "q") return;
-  const next = R.lose(D, S, cur, i);
-  if (!next || !commit(next.S)) return;
-  cur = next.cur;
-  scored(i);
+  const at = here();
+  const lost = D.negative ? R.lose(D, S, cur, i) : null;
+  const out = X.buzzers ? B.wrong(lock, D.teams.length, i) : null;
+  if (!lost && !out) return;
+  commit(lost ? lost.S : S, at);
+  if (lost) cur = lost.cur;
+  if (out) {
+    lock = out;
+    if (lock.holder === -1) clock.resume("buzz");
+    drawBuzz();
+  }
+  if (lost) scored(i);
+  else drawScores();
   sfx("wrong");
+  disableWrong(i);
+}
+
+function disableWrong(i) {
   const b = document.querySelector('[data-lose="' + i + '"]');
   if (b) b.disabled = true;
+}
+
+// Several teams right: team `i` chosen, or no longer.
+function pickTeam(i) {
+  if (screen !== "q" || !X.many || !D.teams[i]) return;
+  picked = picked.includes(i) ? picked.filter((t) => t !== i) : [...picked, i];
+  drawPicked();
+}
+
+function drawPicked() {
+  for (const b of document.querySelectorAll(".award [data-win]")) {
+    if (b.dataset.win !== "-1") b.setAttribute("aria-pressed", String(picked.includes(Number(b.dataset.win))));
+  }
+}
+
+// The switch on the question screen: several teams may be marked right, for the rest of this game.
+function toggleMany() {
+  if (screen !== "q") return;
+  X = { ...X, many: !X.many };
+  saveExtras();
+  picked = [];
+  const sw = document.querySelector(".many-sw");
+  if (sw) sw.setAttribute("aria-pressed", String(X.many));
+  for (const b of document.querySelectorAll(".award [data-win]")) {
+    if (b.dataset.win === "-1") continue;
+    if (X.many) b.setAttribute("aria-pressed", "false");
+    else b.removeAttribute("aria-pressed");
+  }
+  document.querySelector(".many-ok").hidden = !X.many;
+  document.querySelector('[data-win="-1"]').hidden = X.many;
+  drawPicked();
+  fitScreen("q", { again: true });
+}
+
+// ----- the teams' buzzers -----
+
+// Team `i` pressed its key: the first press on a question that shows gets it.
+function buzz(i) {
+  if (screen !== "q" || revealed || !X.buzzers) return;
+  const next = B.press(lock, D.teams.length, i);
+  if (!next) return;
+  lock = next;
+  sfx("buzz");
+  clock.pause("buzz");
+  drawBuzz();
+  say(T.buzzed(D.teams[i].name));
+}
+
+// The lock as the screen shows it: the colour of the team that pressed around
+// the question and on its button, its box lit in the score bar, those out dimmed.
+function drawBuzz() {
+  const section = document.querySelector(".q-screen");
+  if (!section) return;
+  const holder = lock && lock.holder >= 0 ? D.teams[lock.holder] : null;
+  section.classList.toggle("buzzed", holder !== null);
+  if (holder) {
+    section.style.setProperty("--bz", holder.color);
+  }
+  for (const b of section.querySelectorAll(".award [data-win]")) b.classList.toggle("held", holder !== null && Number(b.dataset.win) === lock.holder);
+  document.querySelectorAll("#scorebar .sbox").forEach((box, i) => {
+    box.classList.toggle("buzz", holder !== null && i === lock.holder);
+    box.classList.toggle("out", lock !== null && lock.out.includes(i));
+  });
+}
+
+// The switch in the header: each team a key of its own, for the rest of this game.
+function toggleBuzzers() {
+  X = { ...X, buzzers: !X.buzzers };
+  saveExtras();
+  drawSwitches();
+  drawScores();
+  // The keys in the score bar take room: the bar is arranged again, and the screen in what it leaves.
+  fitScores();
+  fitScreen(screen);
+  // A question on the screen takes the buzzers from now on, or no longer.
+  if (screen === "q") {
+    lock = X.buzzers && !revealed ? B.opened() : null;
+    clock.resume("buzz");
+    drawBuzz();
+  }
+}
+
+function drawSwitches() {
+  $("buzzBtn").setAttribute("aria-pressed", String(X.buzzers));
+  $("undoBtn").setAttribute("aria-disabled", String(!X.history.length));
+}
+
+// ----- undo -----
+
+// The last step taken back: the state before it, and the screen where it was made.
+function undo() {
+  const back = H.undo(D, S, X.history);
+  if (!back) return;
+  S = back.S;
+  X = { ...X, history: back.H };
+  save();
+  say(T.undone);
+  const at = back.at;
+  if (at && at.q && R.isCell(D, at.q)) {
+    const [ci, qi] = at.q.split("-").map(Number);
+    clock.stop();
+    tileAt = at.q;
+    cur = { ...R.asked(D, S, ci, qi), lost: Array.isArray(at.lost) ? at.lost : [] };
+    revealed = false;
+    $("boardBtn").hidden = !isBoard();
+    showQ(at);
+  } else if (at && at.board) {
+    board();
+  } else {
+    shownState();
+  }
+}
+
+// The state drawn again where the screen shows it.
+function shownState() {
+  if (screen === "intro" || !S.started) intro();
+  else if (screen === "board") board();
+  else if (screen === "end") end(true);
+  else drawScores();
 }
 
 function back() {
@@ -252,7 +450,7 @@ function pick(k) {
     return;
   }
   sure(T.askAgain, () => {
-    commit(R.askAgain(S, k));
+    commit(R.askAgain(S, k), { board: true });
     ask(ci, qi);
   });
 }
@@ -260,7 +458,7 @@ function pick(k) {
 // ----- starting and ending -----
 
 function newGame() {
-  commit(R.newGame(D));
+  begin(R.newGame(D));
   board();
 }
 
@@ -292,7 +490,7 @@ function again() {
 function reset() {
   closeDialog($("helpDlg"));
   sure(T.startOver, () => {
-    commit(R.fresh(D));
+    begin(R.fresh(D));
     intro();
   });
 }
@@ -321,11 +519,18 @@ function follow(text) {
   const next = R.restore(D, text);
   if (!next) return;
   S = next;
+  X = H.readExtras(load(XKEY), text);
+  drawSwitches();
   // Started over there: the game is back at its start here too.
-  if (screen === "intro" || !S.started) intro();
-  else if (screen === "board") board();
-  else if (screen === "end") end(true);
-  else drawScores();
+  shownState();
+}
+
+// The history and the switches saved over there (just after its game).
+function followExtras(text) {
+  X = H.readExtras(text, load(KEY));
+  drawSwitches();
+  drawScores();
+  drawBuzz();
 }
 
 // ----- input -----
@@ -334,7 +539,20 @@ const ACTS = {
   new: startNew, resume, turn: switchTurn, end: () => { if (screen === "board") end(); },
   reveal, pause: togglePause, back, board: () => { if (screen === "end") board(); }, again,
   zoom: (b) => { if (screen === "q") P.zoom(b.dataset.zoom); },
+  many: toggleMany, marked: finishMany,
 };
+
+// The acts that move the game, by name: the host's markings, corrections,
+// undo and switches, and the teams' buzzers. Clicks and keys go through them.
+const MOVES = {
+  right: finish, nobody: () => finish(-1), wrong, pick: pickTeam, many: finishMany, correct, undo, buzz,
+  buzzers: toggleBuzzers, manySwitch: toggleMany,
+};
+
+// One act by its name (MOVES) with its arguments.
+export function act(name, ...args) {
+  if (Object.hasOwn(MOVES, name)) MOVES[name](...args);
+}
 
 // Before any other listener: a stray click (the second of a double click, on
 // a screen drawn by the first) goes no further. The score bar's buttons keep
@@ -352,8 +570,14 @@ function onScreenClick(e) {
   if (!b || b.disabled) return;
   if (b.dataset.act && ACTS[b.dataset.act]) ACTS[b.dataset.act](b);
   else if (b.dataset.tile) pick(b.dataset.tile);
-  else if (b.dataset.win !== undefined) finish(Number(b.dataset.win));
-  else if (b.dataset.lose !== undefined) lose(Number(b.dataset.lose));
+  else if (b.dataset.win !== undefined) markTeam(Number(b.dataset.win));
+  else if (b.dataset.lose !== undefined) wrong(Number(b.dataset.lose));
+}
+
+// A team's button (or digit) on the question: right, or with several teams right chosen.
+function markTeam(w) {
+  if (X.many && w >= 0) pickTeam(w);
+  else finish(w);
 }
 
 function onScoreClick(e) {
@@ -366,7 +590,15 @@ function onScoreClick(e) {
 // Keys by what they carry, so that the Hebrew layout's letter on the same key works too.
 const KEYS = { f: "full", "כ": "full", m: "sound", "צ": "sound", t: "pause", "א": "pause" };
 
+// Ctrl+Z (or Command+Z) by the key's place, so that the Hebrew layout's key works too.
+const isUndoKey = (e) => (e.ctrlKey || e.metaKey) && !e.altKey && !e.shiftKey && (e.code === "KeyZ" || /^[zZז]$/.test(e.key || ""));
+
 function onKey(e) {
+  if (isUndoKey(e)) {
+    e.preventDefault();
+    if (!e.repeat && !firstOpenDialog()) undo();
+    return;
+  }
   if (e.ctrlKey || e.altKey || e.metaKey) return;
   const key = (e.key || "").toLowerCase();
   // A picture full screen: Escape or its key returns, the game's keys rest.
@@ -387,6 +619,12 @@ function onKey(e) {
   if (e.repeat && (e.key === "Enter" || e.key === " ")) e.preventDefault();
   // With a dialog open the game's keys rest; Enter and Space still press the focused button.
   if (open || e.repeat) return;
+  // A team's buzzer, by the key's place on the keyboard.
+  const team = X.buzzers ? B.teamOfKey(e.code, D.teams.length) : -1;
+  if (team >= 0) {
+    buzz(team);
+    return;
+  }
   const what = KEYS[key];
   if (what === "full") full();
   else if (what === "sound") toggleSound();
@@ -419,7 +657,7 @@ function onKey(e) {
     togglePause();
   } else if (/^[0-8]$/.test(e.key)) {
     const n = Number(e.key);
-    if (n <= D.teams.length) finish(n - 1);
+    if (n <= D.teams.length) markTeam(n - 1);
   }
 }
 
@@ -472,10 +710,13 @@ function frame() {
   $("endBtn").addEventListener("click", askEnd);
   $("helpBtn").addEventListener("click", () => openDialog($("helpDlg"), $("helpX")));
   $("resetBtn").addEventListener("click", reset);
+  $("undoBtn").addEventListener("click", undo);
+  $("buzzBtn").addEventListener("click", toggleBuzzers);
   wireDialogs();
   watchDialogs(onDialogs);
   document.addEventListener("keydown", onKey);
   onStored(KEY, follow);
+  onStored(XKEY, followExtras);
   // A new window size (full screen, a turned phone): the bar and the screen are arranged again, once a frame.
   let pending = false;
   addEventListener("resize", () => {
@@ -494,9 +735,12 @@ export function startGame(quiz) {
   LIST = R.questionList(D);
   ROWS = R.rowCount(D);
   KEY = R.storageKey(D);
+  XKEY = H.extrasKey(D);
   const text = load(KEY);
   S = (text !== null && R.restore(D, text)) || R.fresh(D);
+  X = H.readExtras(load(XKEY), text);
   frame();
+  drawSwitches();
   drawScores();
   fitScores();
   intro();
@@ -505,7 +749,7 @@ export function startGame(quiz) {
 
 // In place of the game when its data cannot be read.
 export function showUnreadable() {
-  for (const id of ["boardBtn", "soundBtn", "fullBtn", "endBtn", "helpBtn", "scorebar"]) $(id).hidden = true;
+  for (const id of ["boardBtn", "undoBtn", "buzzBtn", "soundBtn", "fullBtn", "endBtn", "helpBtn", "scorebar"]) $(id).hidden = true;
   $("ttl").textContent = Core.quizTitle({});
   $("screen").innerHTML = V.unreadable();
 }

@@ -174,6 +174,25 @@ export function finish(D, S, cur, w) {
 
 export const nobody = (D, S, cur) => finish(D, S, cur, -1);
 
+// The question on screen marked with several teams right (the kit's answer
+// sheets: every team writes an answer): each gets its value, the cell is used
+// with the first of them as its mark and all of them in `ws`, and the game
+// moves on once. One team is `finish`; none, or a team not there, is null.
+export function finishMany(D, S, cur, teams) {
+  const ws = [...new Set(teams)].sort((a, b) => a - b);
+  if (!ws.length || !ws.every((i) => teamIn(D, i))) return null;
+  if (ws.length === 1) return finish(D, S, cur, ws[0]);
+  const scores = S.scores.map((v, i) => (ws.includes(i) ? v + cur.pts : v));
+  return advance(D, { ...S, scores, used: { ...S.used, [cur.k]: { w: ws[0], ws } } });
+}
+
+// Every team that was right on a used cell: one, several, or none.
+export function winnersOf(S, k) {
+  if (!isUsed(S, k)) return [];
+  const mark = S.used[k];
+  return Array.isArray(mark.ws) ? mark.ws : mark.w >= 0 ? [mark.w] : [];
+}
+
 // ----- the saved form -----
 
 export const saveText = (S) => JSON.stringify(S);
@@ -202,6 +221,9 @@ export function restore(D, text) {
       if (!cells.has(k)) continue;
       const w = mark && typeof mark === "object" ? mark.w : mark;
       used[k] = { w: Number.isInteger(w) && w >= 0 && w < teams ? w : -1 };
+      // Several teams right: all of them beside the first (a page that knows only one keeps `w`).
+      const ws = mark && typeof mark === "object" && Array.isArray(mark.ws) ? [...new Set(mark.ws)].filter((i) => Number.isInteger(i) && i >= 0 && i < teams).sort((a, b) => a - b) : [];
+      if (ws.length > 1 && ws[0] === used[k].w) used[k].ws = ws;
     }
   }
   const doubles = {};

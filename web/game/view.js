@@ -6,6 +6,7 @@
 import * as Core from "../core/core.js";
 import * as R from "./rules.js";
 import * as P from "./pictures.js";
+import { BUZZ_KEYS } from "./buzzers.js";
 
 const esc = Core.esc;
 const T = Core.GAME;
@@ -67,10 +68,10 @@ export function board(D, S, rows, at) {
       const k = R.cellKey(ci, qi);
       const value = R.valueOf(D, ci, qi);
       const used = R.isUsed(S, k);
-      const w = used ? S.used[k].w : -1;
+      const ws = R.winnersOf(S, k).filter((i) => D.teams[i]);
       cells += '<button class="tile' + (used ? " used" : "") + '" type="button" data-tile="' + k + '"' + place +
         ' tabindex="' + (k === at ? "0" : "-1") + '" aria-label="' + esc(T.tileLabel(name, value, used)) + '"><span>' + value + "</span>" +
-        (w >= 0 && D.teams[w] ? '<i class="dot"' + tint(D.teams[w]) + "></i>" : "") + "</button>";
+        dots(D, ws) + "</button>";
     }
   });
   const all = R.usedCount(S) >= R.questionList(D).length;
@@ -82,6 +83,13 @@ export function board(D, S, rows, at) {
     "</section>";
 }
 
+// The dot of the team that was right in a used tile's corner; several teams right, a row of smaller dots.
+function dots(D, ws) {
+  if (ws.length === 1) return '<i class="dot"' + tint(D.teams[ws[0]]) + "></i>";
+  if (!ws.length) return "";
+  return '<span class="dots">' + ws.map((i) => '<i class="dot"' + tint(D.teams[i]) + "></i>").join("") + "</span>";
+}
+
 export function splash() {
   return '<section class="splash"><p class="splash-text">' + T.splash + "</p></section>";
 }
@@ -90,8 +98,10 @@ export function splash() {
 // timer), "stage" (the text area "text", beside which a picture can stand in
 // an area of its own) and "ctrl" (reveal, pause and back to the board, who
 // was right, who was wrong). The stage takes the room the others leave, and its text is
-// sized to it.
-export function question(D, cur, line) {
+// sized to it. `buzzers`: the teams have buzzers, so a wrong answer puts a team
+// out even without negative scoring; `many`: several teams may be marked
+// right, each team's button a toggle with a button that marks them.
+export function question(D, cur, line, { buzzers = false, many = false } = {}) {
   const x = D.cats[cur.ci].qs[cur.qi];
   const cat = D.cats[cur.ci].name;
   let top = '<div class="q-line">' + (cat ? '<span class="q-cat"' + dir(cat) + ">" + esc(cat) + "</span>" : "") +
@@ -109,14 +119,18 @@ export function question(D, cur, line) {
       '<li class="opt" data-opt="' + i + '"><b class="letter">' + Core.LETTERS[i] + '</b><span class="opt-t"' + dir(o) + ">" + esc(o) + "</span></li>"))
       .join("") + "</ol>";
   }
-  const wins = D.teams.map((t, i) => '<button class="win" type="button" data-win="' + i + '"' + tint(t) + '><span class="nm"' + dir(t.name) + ">" +
+  const wins = D.teams.map((t, i) => '<button class="win" type="button" data-win="' + i + '"' + tint(t) +
+    (many ? ' aria-pressed="false"' : "") + '><span class="nm"' + dir(t.name) + ">" +
     esc(t.name) + '</span><b dir="ltr">+' + cur.pts + "</b></button>").join("");
-  const loses = D.negative
-    ? '<div class="lose"><span class="row-h">' + T.wrongRow(cur.pts) + "</span>" +
+  const loses = D.negative || buzzers
+    ? '<div class="lose"><span class="row-h">' + (D.negative ? T.wrongRow(cur.pts) : T.wrongOut) + "</span>" +
       D.teams.map((t, i) => '<button class="lose-b" type="button" data-lose="' + i + '"' + tint(t) + '><span class="nm">' +
-        T.wrongTeam(bdi(t.name)) + "</span></button>").join("") + "</div>"
+        (D.negative ? T.wrongTeam(bdi(t.name)) : T.outTeam(bdi(t.name))) + "</span></button>").join("") + "</div>"
     : "";
   const pic = P.questionPicture(x);
+  const switchMany = '<button class="lnk many-sw" type="button" data-act="many" aria-pressed="' + many + '">' + T.manyRight + "</button>";
+  // With several teams right, the button that marks the teams chosen stands in the place of "nobody" (none chosen: nobody).
+  const markMany = '<button class="win many-ok" type="button" data-act="marked"' + (many ? "" : " hidden") + ">" + T.markMany + "</button>";
   return '<section class="q-screen">' +
     '<div class="q-top">' + top + "</div>" +
     '<div class="q-stage' + (pic ? " has-pic" : "") + '"><div class="q-body">' +
@@ -127,9 +141,9 @@ export function question(D, cur, line) {
     '<div class="q-ctrl">' +
     '<div class="q-tools"><button class="b b-main" type="button" data-act="reveal" id="revealBtn">' + T.reveal + "</button>" +
     (D.seconds ? '<button class="b" type="button" data-act="pause" id="pauseBtn">' + T.pause + "</button>" : "") +
-    (D.mode === "board" ? '<button class="lnk back" type="button" data-act="back">' + T.back + "</button>" : "") + "</div>" +
+    (D.mode === "board" ? '<button class="lnk back" type="button" data-act="back">' + T.back + "</button>" : "") + switchMany + "</div>" +
     '<div class="award"><span class="row-h">' + T.whoWasRight + "</span>" + wins +
-    '<button class="win nobody" type="button" data-win="-1">' + T.nobody + "</button></div>" +
+    '<button class="win nobody" type="button" data-win="-1"' + (many ? " hidden" : "") + ">" + T.nobody + "</button>" + markMany + "</div>" +
     loses +
     "</div></section>";
 }
@@ -149,12 +163,12 @@ export function rightMark() {
   return '<span class="tick" aria-hidden="true">✓</span><span class="sr">' + T.rightAnswer + "</span>";
 }
 
-export function wait(D, cur, w) {
-  const t = D.teams[w];
-  const card = t
-    ? '<div class="result"' + tint(t) + '><span class="nm"' + dir(t.name) + ">" + esc(t.name) + '</span><b dir="ltr">+' + cur.pts + "</b></div>"
-    : '<div class="result none"><span class="nm">' + T.nobody + "</span></div>";
-  return '<section class="wait">' + card + "</section>";
+// After a marking: a card for each team that was right (`ws`), or one for nobody.
+export function wait(D, cur, ws) {
+  const cards = ws.filter((i) => D.teams[i]).map((i) => '<div class="result"' + tint(D.teams[i]) + '><span class="nm"' + dir(D.teams[i].name) + ">" +
+    esc(D.teams[i].name) + '</span><b dir="ltr">+' + cur.pts + "</b></div>").join("");
+  return '<section class="wait"><div class="results">' + (cards || '<div class="result none"><span class="nm">' + T.nobody + "</span></div>") +
+    "</div></section>";
 }
 
 // Podium blocks stand as high as their place: these heights at full size, scaled with the screen.
@@ -183,13 +197,18 @@ export function end(D, S, canGoBack) {
     "</section>";
 }
 
-export function scores(D, S, bump, turnShown) {
+// The score bar. With `keys`, each team's buzzer key in its colour in place of
+// its dot; `lock` (buzzers.js) lights the box of the team that pressed and dims those out.
+export function scores(D, S, bump, turnShown, { keys = false, lock = null } = {}) {
   const n = D.teams.length;
   const turn = ((S.turn % n) + n) % n;
   return D.teams.map((t, i) => {
     const name = esc(t.name);
-    return '<div class="sbox' + (turnShown && i === turn ? " turn" : "") + '"' + tint(t) + ">" +
-      '<i class="dot"></i><span class="nm"' + dir(t.name) + ' title="' + name + '">' + name + "</span>" +
+    const key = BUZZ_KEYS[i];
+    const state = lock && lock.holder === i ? " buzz" : lock && lock.out.includes(i) ? " out" : "";
+    return '<div class="sbox' + (turnShown && i === turn ? " turn" : "") + state + '"' + tint(t) + ">" +
+      (keys ? '<kbd class="dot key" title="' + esc(T.keyOf(key.en, key.he)) + '">' + esc(key.en) + "<small>" + esc(key.he) + "</small></kbd>" : '<i class="dot"></i>') +
+      '<span class="nm"' + dir(t.name) + ' title="' + name + '">' + name + "</span>" +
       '<b class="sc' + (i === bump ? " bump" : "") + '" dir="ltr">' + S.scores[i] + "</b>" +
       '<span class="pm"><button type="button" data-plus="' + i + '" aria-label="' + T.addTo(name) + '">' + T.plus + "</button>" +
       '<button type="button" data-minus="' + i + '" aria-label="' + T.takeFrom(name) + '">' + T.minus + "</button></span></div>";
