@@ -226,7 +226,8 @@ test('pictures: named by key in the guide\'s rows and on the cards, never as add
   assert.deepEqual(keys, [['gp', Core.pictureKey(PNG)], ['gp', Core.pictureKey(JPEG)], ['cp', Core.pictureKey(PNG)]]);
   assert.equal(Core.pictureKey(PNG), Core.pictureKey(PNG.slice(0)), 'one key per picture');
   const [guide] = pieces(body).filter((p) => p.kind === 'guide');
-  assert.ok(guide.html.includes('<td class="tx"><img class="gp" data-pic="' + Core.pictureKey(PNG) + '" alt="">one'),
+  // (An English text stands in a block of its own direction.)
+  assert.match(guide.html, new RegExp('<td class="tx"><img class="gp" data-pic="' + Core.pictureKey(PNG) + '" alt="">(<div dir="ltr">)?one'),
     'the question\'s picture beside its text');
   assert.equal(Core.kitParts(holidayQuiz()).body.includes('<img'), false);
 });
