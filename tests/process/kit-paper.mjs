@@ -38,7 +38,7 @@ export function picturedQuiz(Core) {
   const stripes = (w, h) => pngAddress(makePNG(w, h, (x, y) => ((x >> 3) + (y >> 3)) % 2 ? [200, 40, 40, 255] : [250, 220, 60, 255]));
   d.cats[0].qs[0] = { ...d.cats[0].qs[0], img: stripes(120, 90), aimg: jpegAddress(makeJPEG()) };
   d.cats[1].qs[2] = { ...d.cats[1].qs[2], img: stripes(64, 48) };
-  return { name: 'pictured', data: d, teamMark: (i) => d.teams[i].name };
+  return { name: 'pictured', data: d, teamMark: (i) => d.teams[i].name, cardRows: 1 };
 }
 
 // The pictures drawn on each page, as "width x height", from poppler's list.
