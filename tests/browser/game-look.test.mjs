@@ -264,4 +264,55 @@ describe('the game at every size', () => {
     }
     assert.deepEqual(found, []);
   });
+
+  // The host's window beside the audience's: its board with the doubles, a
+  // question with its answer (open and multiple choice), the answer shown, at
+  // the sizes of a laptop and a monitor; it fits as the game does, and axe-core
+  // finds nothing.
+  it('the host window fits each computer screen, and axe-core finds nothing in it', async () => {
+    const quiz = QUIZZES.ordinary;
+    const url = await app.playUrl(quiz);
+    const found = [];
+    const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
+    const aud = await context.newPage();
+    await aud.goto(url);
+    await aud.evaluate(({ key, value }) => localStorage.setItem(key, value), savedGame(quiz, bigScores(quiz.teams.length)));
+    await aud.reload();
+    await aud.click('[data-act=resume]');
+    const [host] = await Promise.all([context.waitForEvent('page'), aud.click('#hostBtn')]);
+    host.errors = [];
+    host.on('pageerror', (e) => host.errors.push(String(e)));
+    await host.waitForSelector('.host-badge');
+    await host.waitForSelector('.board-screen');
+    for (const [width, height] of sizes([[1024, 768], [1366, 768], [1920, 1080]])) {
+      await host.setViewportSize({ width, height });
+      const size = `${width}x${height}`;
+      const check = async (screen) => {
+        await host.waitForTimeout(100); // the resize's frame: the layout is arranged once a frame
+        await host.screenshot({ path: `${DIR}/host-${size}-${screen}.png`, animations: 'disabled' });
+        const p = await problems(host, { floor: 12, computer: true, whole: 15 });
+        found.push(...p.out.map((line) => `host ${size} ${screen}: ${line}`));
+        if (width === 1366) for (const v of await axeViolations(host)) found.push(`host ${size} ${screen} axe: ${v}`);
+      };
+      await check('board');
+      assert.ok(await host.$('.tile.dbl[data-tile="1-2"]'), 'the double at 1-2 is marked');
+      for (const [tile, screen] of [['0-2', 'question'], ['0-1', 'choice']]) {
+        await host.click(`[data-tile="${tile}"]`);
+        await host.waitForSelector('.q-screen .host-tag');
+        await check(screen);
+        await host.keyboard.press('Escape');
+        await host.waitForSelector('.board-screen');
+      }
+      await host.click('[data-tile="1-2"]');
+      await host.waitForSelector('.q-screen .host-tag', { timeout: 5000 });
+      await check('double');
+      await host.click('#revealBtn');
+      await check('answer');
+      await host.keyboard.press('Escape');
+      await host.waitForSelector('.board-screen');
+    }
+    assert.deepEqual(host.errors, []);
+    await context.close();
+    assert.deepEqual(summary(found), []);
+  });
 });

@@ -12,6 +12,8 @@ import { confetti } from "./confetti.js";
 import { sure, openDialog, closeDialog, firstOpenDialog, wireDialogs, watchDialogs } from "./dialogs.js";
 import { load, store, onStored, full } from "./device.js";
 import { fitScreen, fitScores } from "./layout.js";
+import * as L from "./link.js";
+import * as H from "./host.js";
 
 const T = Core.GAME;
 
@@ -29,13 +31,22 @@ let shown = 0; // counts screens drawn, so that a delayed step knows whether its
 let ending = 0; // counts end screens entered, so that the confetti outlives a redraw of its screen
 let tileAt = "0-0"; // the board's tile that the keyboard reaches: the last one asked, or moved to by the arrows
 
+// The host's window (its address names its link), or the audience's.
+const HOST = L.hostLink(location.hash) !== null;
+let link = null; // the link to the other window of the pair, once there is one
+
 const $ = (id) => document.getElementById(id);
 
 const clock = countdown({ every: (fn, ms) => setInterval(fn, ms), cancel: (h) => clearInterval(h) },
-  { onStep: drawTimer, onTick: () => sfx("tick"), onOut: timeUp });
+  { onStep: drawTimer, onTick: () => sound("tick"), onOut: timeUp });
 const strays = strayGuard(() => performance.now());
 
 const isBoard = () => D.mode === "board";
+
+// The host's window is silent while the audience's window beside it plays the sounds.
+function sound(name) {
+  if (!(HOST && link && link.peer())) sfx(name);
+}
 
 // Takes a move's new state and saves it; a move that did not apply changes nothing.
 function commit(next) {
@@ -98,6 +109,7 @@ function board() {
   $("boardBtn").hidden = true;
   if (!R.isCell(D, tileAt)) tileAt = "0-0";
   draw("board", V.board(D, S, ROWS, tileAt));
+  if (HOST) H.markDoubles($("screen"), D, S);
   drawScores();
 }
 
@@ -112,16 +124,17 @@ function ask(ci, qi) {
   }
   const mine = draw("splash", V.splash());
   say(T.splash);
-  sfx("double");
+  sound("double");
   setTimeout(() => {
     if (screen === "splash" && shown === mine) showQ();
   }, 1700);
 }
 
-function showQ() {
+function showQ(quiet) {
   const line = isBoard() ? null : { n: S.idx + 1, of: LIST.length };
   draw("q", V.question(D, cur, line));
-  sfx("open");
+  if (HOST) hostQuestion();
+  if (!quiet) sound("open");
   if (D.seconds) clock.start(D.seconds);
 }
 
@@ -136,7 +149,7 @@ function end(quiet) {
   if (quiet) return;
   const mine = ++ending;
   say(document.querySelector(".end-h").textContent);
-  sfx("fanfare");
+  sound("fanfare");
   const accent = Core.THEMES[D.theme].a;
   if (matchMedia("(prefers-reduced-motion: reduce)").matches) return; // no pieces flying about for who asked for calm
   confetti([accent, "#fff", "#5fe3a0", "#ff6b5e", "#4fa3ff", ...D.teams.map((t) => t.color)],
@@ -159,26 +172,27 @@ const SAID_AT = [10, 5];
 
 // The time is up: nothing is left to pause, so the pause button goes.
 function timeUp() {
-  sfx("out");
+  sound("out");
   say(T.timeUp);
   const pause = $("pauseBtn");
   if (pause) pause.hidden = true;
 }
 
-function togglePause() {
-  if (!clock.running()) return;
-  if (clock.pausedBy("host")) clock.resume("host");
-  else clock.pause("host");
+// The host's pause on (true) or off: an act, so that it holds in both windows of a pair.
+function setPause(on) {
+  if (!clock.running() || on === clock.pausedBy("host")) return;
+  if (on) clock.pause("host");
+  else clock.resume("host");
   $("pauseBtn").textContent = clock.pausedBy("host") ? T.goOn : T.pause;
 }
 
+const togglePause = () => act("pause", !clock.pausedBy("host"));
+
 // ----- playing a question -----
 
-function reveal() {
-  if (screen !== "q" || revealed) return;
-  revealed = true;
-  clock.stop();
-  strays.changed();
+// The answer on the question's screen: the correct option marked, the answer
+// and its note shown. Gives the correct option, or null.
+function showAnswer() {
   const x = D.cats[cur.ci].qs[cur.qi];
   let right = null;
   if (Core.isChoice(x)) {
@@ -186,14 +200,31 @@ function reveal() {
       const isRight = Number(li.dataset.opt) === x.correct;
       li.classList.add(isRight ? "right" : "dim");
       if (isRight) {
-        li.insertAdjacentHTML("beforeend", V.rightMark());
+        if (!li.querySelector(".tick")) li.insertAdjacentHTML("beforeend", V.rightMark());
         right = li;
       }
     }
   }
   const area = $("answer");
-  area.innerHTML = V.answer(x);
-  area.hidden = area.innerHTML === "";
+  area.innerHTML = (HOST ? H.answerTag(revealed) : "") + V.answer(x);
+  area.hidden = !HOST && area.innerHTML === "";
+  return right;
+}
+
+// The host's question: its answer from the start, and whose turn comes after it.
+function hostQuestion() {
+  showAnswer();
+  document.querySelector(".q-line").insertAdjacentHTML("beforeend", H.nextTurn(D, S));
+  fitScreen("q");
+}
+
+function reveal() {
+  if (screen !== "q" || revealed) return;
+  revealed = true;
+  clock.stop();
+  strays.changed();
+  const right = showAnswer();
+  const area = $("answer");
   const focused = document.activeElement;
   const lost = !focused || focused === document.body || focused.id === "revealBtn" || focused.id === "pauseBtn";
   $("revealBtn").hidden = true;
@@ -201,7 +232,7 @@ function reveal() {
   if (pause) pause.hidden = true;
   fitScreen("q", { again: true });
   // The keyboard's focus goes to the answer, where a screen reader reads it.
-  const to = !area.hidden ? area : right;
+  const to = !area.hidden && area.querySelector(".ans, .note") ? area : right;
   if (lost && to) {
     to.tabIndex = -1;
     to.focus({ preventScroll: true });
@@ -211,7 +242,7 @@ function reveal() {
 function finish(w) {
   if (screen !== "q" || !commit(R.finish(D, S, cur, w))) return;
   clock.stop();
-  sfx(w >= 0 ? "right" : "wrong");
+  sound(w >= 0 ? "right" : "wrong");
   if (w >= 0) scored(w);
   else drawScores();
   const mine = draw("wait", V.wait(D, cur, w));
@@ -228,7 +259,7 @@ function lose(i) {
   if (!next || !commit(next.S)) return;
   cur = next.cur;
   scored(i);
-  sfx("wrong");
+  sound("wrong");
   const b = document.querySelector('[data-lose="' + i + '"]');
   if (b) b.disabled = true;
 }
@@ -238,26 +269,26 @@ function back() {
   board();
 }
 
+// A tile clicked: its question, after asking whether to ask again a question already played.
 function pick(k) {
   if (screen !== "board" || !R.isCell(D, k)) return;
-  const [ci, qi] = k.split("-").map(Number);
   tileAt = k;
-  if (!R.isUsed(S, k)) {
-    ask(ci, qi);
-    return;
-  }
-  sure(T.askAgain, () => {
-    commit(R.askAgain(S, k));
-    ask(ci, qi);
-  });
+  if (!R.isUsed(S, k)) act("ask", k);
+  else sure(T.askAgain, () => act("ask", k));
+}
+
+function askCell(k) {
+  if (screen !== "board" || !R.isCell(D, k)) return;
+  tileAt = k;
+  if (R.isUsed(S, k)) commit(R.askAgain(S, k));
+  const [ci, qi] = k.split("-").map(Number);
+  ask(ci, qi);
 }
 
 // ----- starting and ending -----
 
-function newGame() {
-  commit(R.newGame(D));
-  board();
-}
+// The doubles' places are drawn where the act starts, and go with it to the other window.
+const newGame = () => act("new", Core.pickDoubles(D));
 
 function startNew() {
   if (R.underWay(S)) sure(T.startNew, newGame);
@@ -277,7 +308,7 @@ function switchTurn() {
 
 function askEnd() {
   if (screen === "intro") return;
-  sure(T.endGame, () => end());
+  sure(T.endGame, () => act("end"));
 }
 
 function again() {
@@ -286,13 +317,10 @@ function again() {
 
 function reset() {
   closeDialog($("helpDlg"));
-  sure(T.startOver, () => {
-    commit(R.fresh(D));
-    intro();
-  });
+  sure(T.startOver, () => act("reset", Core.pickDoubles(D)));
 }
 
-function correct(i, sign) {
+function correct([i, sign]) {
   if (commit(R.correct(D, S, i, sign))) scored(i);
 }
 
@@ -314,7 +342,7 @@ function toggleSound() {
 // on screen open (its marking applies to the state followed).
 function follow(text) {
   const next = R.restore(D, text);
-  if (!next) return;
+  if (!next || text === R.saveText(S)) return;
   S = next;
   // Started over there: the game is back at its start here too.
   if (screen === "intro" || !S.started) intro();
@@ -323,12 +351,155 @@ function follow(text) {
   else drawScores();
 }
 
+// ----- acts -----
+
+// Every act of the game, by name: what it does to this window's game, given
+// its argument (plain data). Each is applied where it is made and, through
+// act(), in the other window of a pair.
+const MOVES = {
+  new: (doubles) => {
+    commit(R.newGame(D, doubles));
+    board();
+  },
+  reset: (doubles) => {
+    commit(R.fresh(D, doubles));
+    intro();
+  },
+  resume,
+  turn: switchTurn,
+  ask: askCell,
+  reveal,
+  pause: setPause,
+  back,
+  win: finish,
+  lose,
+  correct,
+  toEnd: () => { if (screen === "board") end(); }, // the board's results button
+  end: () => { if (screen !== "intro") end(); }, // the header's, once confirmed
+  board: () => { if (screen === "end") board(); }, // from the end screen
+  toBoard: () => board(), // the header's
+};
+
+// An act made in this window: applied here, and sent to the other window with
+// the game and the moment it was made on, so that it lands on the same state there.
+function act(name, arg = null) {
+  const before = link && { S: R.saveText(S), view: moment() };
+  MOVES[name](arg);
+  if (link) link.send("act", { name, arg, ...before });
+}
+
+const moment = () => L.moment({ screen, cur, revealed, left: clock.left(), paused: clock.pausedBy("host") });
+
+// ----- the pair of windows -----
+
+function onLinkMessage(msg) {
+  if (msg.kind === "hello") link.send("state", { S: R.saveText(S), view: moment() });
+  else if (msg.kind === "state") align(msg.S, msg.view);
+  else if (msg.kind === "act" && Object.hasOwn(MOVES, msg.name)) {
+    align(msg.S, msg.view);
+    MOVES[msg.name](msg.arg);
+  }
+}
+
+// Brings this window to the other's game and moment, drawing only what differs.
+function align(text, v) {
+  const next = R.restore(D, text);
+  const changed = next !== null && text !== R.saveText(S);
+  if (changed) S = next;
+  const here = screen === "splash" ? "q" : screen;
+  const there = v.screen === "splash" ? "q" : v.screen;
+  const same = here === there && (cur && cur.k) === (v.cur && v.cur.k);
+  if (!same) {
+    if (there === "q") alignQuestion(v);
+    else if (there === "intro") intro();
+    else if (there === "end" || (there === "wait" && R.isOver(D, S))) end(true);
+    else board();
+    return;
+  }
+  if (here === "q") {
+    for (const i of v.cur.lost) if (!cur.lost.includes(i)) markLost(i);
+    if (v.revealed) reveal();
+    else setPause(v.paused);
+  } else if (changed && here === "board") board();
+  else if (changed && here === "end") end(true);
+  if (changed) drawScores();
+}
+
+// The other window's question, drawn as it stands there: its answer shown or
+// not, the teams that lost on it, its seconds left and its pause.
+function alignQuestion(v) {
+  clock.stop();
+  cur = { ...v.cur, lost: [] };
+  revealed = false;
+  $("boardBtn").hidden = !isBoard();
+  showQ(true);
+  for (const i of v.cur.lost) markLost(i);
+  if (v.revealed) {
+    reveal();
+    return;
+  }
+  if (!D.seconds) return;
+  clock.start(v.left);
+  if (v.left <= 0) $("pauseBtn").hidden = true;
+  else setPause(v.paused);
+}
+
+function markLost(i) {
+  if (!cur.lost.includes(i)) cur = { ...cur, lost: [...cur.lost, i] };
+  const b = document.querySelector('[data-lose="' + i + '"]');
+  if (b) b.disabled = true;
+}
+
+// The pair's link id in this window: the host window's from its address, the
+// audience's kept for its tab (made when it first opens the host's window).
+const LINK_KEY = () => "zelfira-link:" + KEY;
+
+function keptLink() {
+  try {
+    return sessionStorage.getItem(LINK_KEY());
+  } catch (e) {
+    return null;
+  }
+}
+
+function joinLink(id) {
+  if (link || !id) return;
+  link = L.openLink({ key: KEY, link: id, onMessage: onLinkMessage });
+  link.send("hello");
+}
+
+let hostWin = null;
+
+// Opens the host's window beside this one (or brings it forward).
+function openHost() {
+  if (HOST) return;
+  if (hostWin && !hostWin.closed) {
+    hostWin.focus();
+    return;
+  }
+  let id = keptLink();
+  if (!id) {
+    id = L.newId();
+    try {
+      sessionStorage.setItem(LINK_KEY(), id);
+    } catch (e) {
+      // kept in this page only: a reload leaves the pair
+    }
+  }
+  const w = window.open(L.hostAddress(location.href, id), L.HOST_NAME, L.HOST_FEATURES);
+  if (!w) {
+    notice(T.hostBlocked);
+    return;
+  }
+  hostWin = w;
+  joinLink(id);
+  link.reach(w);
+}
+
 // ----- input -----
 
-const ACTS = {
-  new: startNew, resume, turn: switchTurn, end: () => { if (screen === "board") end(); },
-  reveal, pause: togglePause, back, board: () => { if (screen === "end") board(); }, again,
-};
+// The screens' buttons by data-act: those that ask first, and the acts themselves.
+const ASKS = { new: startNew, again, pause: togglePause, end: () => act("toEnd") };
 
 // Before any other listener: a stray click (the second of a double click, on
 // a screen drawn by the first) goes no further. The score bar's buttons keep
@@ -344,28 +515,32 @@ function onAnyClick(e) {
 function onScreenClick(e) {
   const b = e.target.closest("button");
   if (!b || b.disabled) return;
-  if (b.dataset.act && ACTS[b.dataset.act]) ACTS[b.dataset.act]();
+  const name = b.dataset.act;
+  if (name && Object.hasOwn(ASKS, name)) ASKS[name]();
+  else if (name && Object.hasOwn(MOVES, name)) act(name);
   else if (b.dataset.tile) pick(b.dataset.tile);
-  else if (b.dataset.win !== undefined) finish(Number(b.dataset.win));
-  else if (b.dataset.lose !== undefined) lose(Number(b.dataset.lose));
+  else if (b.dataset.win !== undefined) act("win", Number(b.dataset.win));
+  else if (b.dataset.lose !== undefined) act("lose", Number(b.dataset.lose));
 }
 
 function onScoreClick(e) {
   const b = e.target.closest("button");
   if (!b) return;
-  if (b.dataset.plus !== undefined) correct(Number(b.dataset.plus), 1);
-  else if (b.dataset.minus !== undefined) correct(Number(b.dataset.minus), -1);
+  if (b.dataset.plus !== undefined) act("correct", [Number(b.dataset.plus), 1]);
+  else if (b.dataset.minus !== undefined) act("correct", [Number(b.dataset.minus), -1]);
 }
 
 // Keys by what they carry, so that the Hebrew layout's letter on the same key works too.
 const KEYS = { f: "full", "כ": "full", m: "sound", "צ": "sound", t: "pause", "א": "pause" };
+// The host's window opens by the key's place ("H" in English, "י" in Hebrew).
+const HOST_KEY = "KeyH";
 
 function onKey(e) {
   if (e.ctrlKey || e.altKey || e.metaKey) return;
   const open = firstOpenDialog();
   if (e.key === "Escape") {
     if (open) closeDialog(open);
-    else if (screen === "q" && isBoard()) back();
+    else if (screen === "q" && isBoard()) act("back");
     return;
   }
   // A held Enter or Space presses a button once, not again on every repeat of the key.
@@ -375,6 +550,7 @@ function onKey(e) {
   const what = KEYS[(e.key || "").toLowerCase()];
   if (what === "full") full();
   else if (what === "sound") toggleSound();
+  else if (e.code === HOST_KEY) openHost();
   const on = document.activeElement;
   const onButton = on && on.closest && on.closest("button, a");
   if (screen === "intro" && e.key === "Enter" && !onButton) {
@@ -394,13 +570,13 @@ function onKey(e) {
   if (e.key === " " || e.key === "Enter") {
     if (!revealed) {
       e.preventDefault();
-      reveal();
+      act("reveal");
     }
   } else if (what === "pause") {
     togglePause();
   } else if (/^[0-8]$/.test(e.key)) {
     const n = Number(e.key);
-    if (n <= D.teams.length) finish(n - 1);
+    if (n <= D.teams.length) act("win", n - 1);
   }
 }
 
@@ -447,7 +623,8 @@ function frame() {
   document.addEventListener("click", onAnyClick, true);
   $("screen").addEventListener("click", onScreenClick);
   $("scorebar").addEventListener("click", onScoreClick);
-  $("boardBtn").addEventListener("click", () => board());
+  $("boardBtn").addEventListener("click", () => act("toBoard"));
+  $("hostBtn").addEventListener("click", openHost);
   $("soundBtn").addEventListener("click", toggleSound);
   $("fullBtn").addEventListener("click", full);
   $("endBtn").addEventListener("click", askEnd);
@@ -478,14 +655,31 @@ export function startGame(quiz) {
   const text = load(KEY);
   S = (text !== null && R.restore(D, text)) || R.fresh(D);
   frame();
+  if (HOST) hostFrame();
   drawScores();
   fitScores();
   intro();
+  joinLink(HOST ? L.hostLink(location.hash) : keptLink());
+}
+
+// The host's window: named as such, without the button that opens it.
+function hostFrame() {
+  document.documentElement.classList.add("host");
+  document.title = T.hostTitle + document.title;
+  $("hostBtn").hidden = true;
+  $("ttl").insertAdjacentHTML("afterbegin", '<span class="host-badge">' + T.hostOpen + "</span>");
+}
+
+// A message with only a button to close it: [title, text].
+function notice([title, text]) {
+  $("noteT").textContent = title;
+  $("noteP").textContent = text;
+  openDialog($("noteDlg"), $("noteOk"));
 }
 
 // In place of the game when its data cannot be read.
 export function showUnreadable() {
-  for (const id of ["boardBtn", "soundBtn", "fullBtn", "endBtn", "helpBtn", "scorebar"]) $(id).hidden = true;
+  for (const id of ["boardBtn", "hostBtn", "soundBtn", "fullBtn", "endBtn", "helpBtn", "scorebar"]) $(id).hidden = true;
   $("ttl").textContent = Core.quizTitle({});
   $("screen").innerHTML = V.unreadable();
 }
