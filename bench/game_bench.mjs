@@ -1,4 +1,9 @@
 // The game window in headless Chromium, on a page the program serves:
+// 0. fitting the screens of the largest quiz to a 1024 x 768 window: the
+//    script time of drawing a question (its markup and the search for its
+//    text's size, in one go), and of fitting each screen again when the
+//    window changes size (the score bar and the screen, in one animation
+//    frame); limit 5 ms of scripting;
 // 1. drawing the board of the largest quiz (6 x 10, eight teams, long texts):
 //    the script time of one redraw (markup of the board and the score bar put
 //    into the page), and the same with the layout forced after it; limit 5 ms
@@ -6,6 +11,9 @@
 // 2. the confetti of the end screen with eight teams: the time between
 //    animation frames (60 frames a second is 16.7 ms) and the script time of
 //    each frame.
+// Each figure is given as wall-clock time in the page and as the CPU time of
+// the page's thread from the browser's trace (the click's handler, or the
+// animation frame); on a machine busy with other work only the second holds.
 // Run after building: node bench/game_bench.mjs
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -21,6 +29,25 @@ const stats = (xs) => {
   return { n: s.length, median: at(0.5), p95: at(0.95), max: s.at(-1) };
 };
 const ms = (x) => x.toFixed(2) + ' ms';
+const line = (x) => `median ${ms(x.median)}, p95 ${ms(x.p95)}, max ${ms(x.max)}`;
+
+// The CPU times (ms) of the page's trace events that `pick` keeps while run()
+// runs: whole (cpu), and without the style and layout work that the browser
+// does inside them (js: the script's own time).
+const RENDERING = new Set(['Layout', 'UpdateLayoutTree']);
+async function cpuTimes(browser, page, pick, run) {
+  await browser.startTracing(page, { categories: ['devtools.timeline'] });
+  const result = await run();
+  const { traceEvents } = JSON.parse((await browser.stopTracing()).toString());
+  const timed = traceEvents.filter((e) => e.ph === 'X' && e.tdur !== undefined);
+  const picked = timed.filter(pick);
+  const rendering = timed.filter((e) => RENDERING.has(e.name));
+  const within = (o, e) => e.tid === o.tid && e.ts >= o.ts && e.ts + e.dur <= o.ts + o.dur;
+  const js = picked.map((o) => (o.tdur - rendering.filter((e) => within(o, e)).reduce((t, e) => t + e.tdur, 0)) / 1000);
+  return { result, cpu: picked.map((e) => e.tdur / 1000), js };
+}
+const clicks = (e) => e.name === 'EventDispatch' && e.args?.data?.type === 'click';
+const frames = (e) => e.name === 'FireAnimationFrame';
 
 // Times every animation-frame callback of the page, and keeps the frame times.
 function frameSpy() {
@@ -49,7 +76,54 @@ try {
   await page.goto(url);
   await page.click('[data-act=new]');
 
-  const board = await page.evaluate(() => {
+  // 0. The fit, at 1024 x 768, on a quiz without doubles (no splash between the board and a question).
+  const fitPage = await context.newPage();
+  await fitPage.setViewportSize({ width: 1024, height: 768 });
+  await fitPage.addInitScript(frameSpy);
+  await fitPage.goto(await app.playUrl({ ...largestQuiz(Core), double: false, title: largestQuiz(Core).title.slice(0, -1) + 'F' }));
+  await fitPage.click('[data-act=new]');
+  const { result: asked, cpu: askedCpu, js: askedJs } = await cpuTimes(browser, fitPage, clicks, () => fitPage.evaluate(() => {
+    const times = [];
+    for (const key of [...document.querySelectorAll('[data-tile]')].map((t) => t.dataset.tile)) {
+      const tile = document.querySelector(`[data-tile="${key}"]`);
+      const t0 = performance.now();
+      tile.click(); // the question's markup, and its text sized to the stage
+      times.push(performance.now() - t0);
+      document.querySelector('[data-act=back]').click();
+    }
+    return times;
+  }));
+  console.log(`fit at 1024x768, largest quiz (6 x 10, 8 teams, every text at its limit):`);
+  console.log(`  a question drawn and fitted, ${asked.length} questions: wall ${line(stats(asked))}`);
+  console.log(`    CPU ${line(stats(askedCpu.filter((_, i) => i % 2 === 0)))}`);
+  console.log(`    of which script ${line(stats(askedJs.filter((_, i) => i % 2 === 0)))} (limit 5 ms)`);
+  // A new window size: the bar and the screen are arranged again in the next animation frame.
+  const refit = async () => {
+    const times = [];
+    const { cpu, js } = await cpuTimes(browser, fitPage, frames, async () => {
+      for (let i = 0; i < 20; i++) {
+        const from = await fitPage.evaluate(() => window.__frames.work.length);
+        await fitPage.setViewportSize({ width: 1024 + ((i + 1) % 2), height: 768 });
+        await fitPage.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        const work = await fitPage.evaluate((k) => window.__frames.work.slice(k), from);
+        times.push(Math.max(0, ...work));
+      }
+    });
+    // The costliest frame of each resize: the one that fitted.
+    const top = cpu.map((c, i) => [c, js[i]]).sort((x, y) => y[0] - x[0]).slice(0, times.length);
+    return { wall: stats(times), cpu: stats(top.map((x) => x[0])), js: stats(top.map((x) => x[1])) };
+  };
+  const screens = [['board', async () => {}], ['question', async () => fitPage.click('[data-tile="0-0"]')],
+    ['answer', async () => fitPage.keyboard.press('Space')], ['end', async () => { await fitPage.click('#endBtn'); await fitPage.click('#sureYes'); }]];
+  for (const [name, go] of screens) {
+    await go();
+    const r = await refit();
+    console.log(`  ${name.padEnd(8)} fitted again on a resize, ${r.wall.n} times: wall ${line(r.wall)}`);
+    console.log(`    CPU ${line(r.cpu)}; of which script ${line(r.js)} (limit 5 ms)`);
+  }
+  await fitPage.close();
+
+  const { result: board, cpu: boardCpu, js: boardJs } = await cpuTimes(browser, page, clicks, () => page.evaluate(() => {
     const redraw = document.getElementById('boardBtn'); // on the board, it draws the board again
     const script = [];
     const withLayout = [];
@@ -63,23 +137,26 @@ try {
       withLayout.push(t2 - t0);
     }
     return { script, withLayout, tiles: document.querySelectorAll('[data-tile]').length };
-  });
+  }));
   const b = stats(board.script.slice(20));
   const bl = stats(board.withLayout.slice(20));
-  console.log(`board of the largest quiz (${board.tiles} tiles, 8 teams), ${b.n} redraws:`);
-  console.log(`  script:          median ${ms(b.median)}, p95 ${ms(b.p95)}, max ${ms(b.max)} (limit 5 ms)`);
-  console.log(`  script + layout: median ${ms(bl.median)}, p95 ${ms(bl.p95)}, max ${ms(bl.max)}`);
+  console.log(`board of the largest quiz (${board.tiles} tiles, 8 teams) at 1920x1080, ${b.n} redraws:`);
+  console.log(`  script:          wall ${line(b)}; CPU ${line(stats(boardCpu.slice(20)))}`);
+  console.log(`    of which script ${line(stats(boardJs.slice(20)))} (limit 5 ms)`);
+  console.log(`  script + layout: wall ${line(bl)}`);
 
   // The end screen, and the frames while its confetti falls.
   await page.click('#endBtn');
   const frames0 = await page.evaluate(() => window.__frames.starts.length);
-  await page.click('#sureYes');
-  await page.waitForTimeout(5300);
-  const f = await page.evaluate((from) => ({
-    starts: window.__frames.starts.slice(from),
-    work: window.__frames.work,
-    hidden: document.getElementById('confetti').hidden,
-  }), frames0);
+  const { result: f, cpu: confettiCpu } = await cpuTimes(browser, page, frames, async () => {
+    await page.click('#sureYes');
+    await page.waitForTimeout(5300);
+    return page.evaluate((from) => ({
+      starts: window.__frames.starts.slice(from),
+      work: window.__frames.work,
+      hidden: document.getElementById('confetti').hidden,
+    }), frames0);
+  });
   // The frames of the confetti's five seconds, from the first one drawn.
   const during = f.starts.filter((t) => t < f.starts[0] + 5000);
   const gaps = during.slice(1).map((t, i) => t - during[i]);
@@ -90,7 +167,7 @@ try {
   console.log(`confetti, 180 pieces, 8 teams, ${during.length} frames in its 5 s:`);
   console.log(`  frame interval:  median ${ms(g.median)}, p95 ${ms(g.p95)}, max ${ms(g.max)}; ` +
     `${(1000 / g.median).toFixed(1)} frames a second; ${late} of ${g.n} frames over 25 ms`);
-  console.log(`  script a frame:  median ${ms(w.median)}, p95 ${ms(w.p95)}, max ${ms(w.max)}; canvas hidden after 5 s: ${f.hidden}`);
+  console.log(`  script a frame:  wall ${line(w)}; CPU of a frame ${line(stats(confettiCpu))}; canvas hidden after 5 s: ${f.hidden}`);
   await context.close();
 } finally {
   await browser.close();

@@ -137,3 +137,12 @@ test('the ink on a team\'s colour: white or night blue, whichever reads, at 4.5 
   for (const color of colors) assert.ok(R.contrast(color, R.inkOn(color)) >= 4.5, color);
   assert.equal(R.contrast('#000000', '#ffffff').toFixed(1), '21.0');
 });
+
+test('a text\'s direction by most of its words: Hebrew with English words stays right to left', () => {
+  const cases = [
+    ['What color is the sky?', 'ltr'], ['מה הנוסחה של water?', 'rtl'], ['H2O היא התשובה', 'rtl'], ['HTML היא שפה', 'rtl'],
+    ['The word שלום means peace', 'ltr'], ['Blue!', 'ltr'], ['ירוק (green)', 'rtl'], ['42', 'auto'], ['', 'auto'], ['?!', 'auto'],
+    ['ab אב', 'rtl'], ['abc def אב', 'ltr'], ['مرحبا world', 'rtl'], ['Привет мир', 'ltr'],
+  ];
+  for (const [text, dir] of cases) assert.equal(R.direction(text), dir, text);
+});

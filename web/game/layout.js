@@ -165,18 +165,28 @@ function fitBoard(section, w) {
   const tile = board.querySelector(".tile:not(.none)");
   const head = board.querySelector(".head");
   if (!tile || !head) return;
-  const key = [section.clientWidth, section.clientHeight, section.querySelector(".turn").offsetHeight, w.floor,
-    board.style.getPropertyValue("--cols"), board.style.getPropertyValue("--rows")].join(" ");
+  // What the sizes depend on, read without laying the page out: the window,
+  // the grid's shape, the turn line's text and the results button under the board.
+  const key = [w.W, w.H, w.floor, board.style.getPropertyValue("--cols"), board.style.getPropertyValue("--rows"),
+    section.querySelector(".turn").textContent, !!section.querySelector(".to-end"), document.getElementById("scorebar").className].join(" ");
   if (!boardFit || boardFit.key !== key) {
     const side = tile.offsetHeight < (w.small ? TILE_MIN / 2 : TILE_MIN);
     section.classList.toggle("side", side);
     const heads = [...board.querySelectorAll(".head")];
     const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
     board.style.removeProperty("--head-h");
-    const hf = largest(w.floor, Math.min(rem * 1.75, head.clientHeight * 0.75), (size) => {
+    // Words whole if they can be, broken only where a word is longer than a head at the floor.
+    const headSize = () => largest(w.floor, Math.min(rem * 1.75, head.clientHeight * 0.75), (size) => {
       px(board, "--hf", size);
       return roomOfAll(heads);
     });
+    board.classList.add("words");
+    let hf = headSize();
+    px(board, "--hf", hf);
+    if (roomOfAll(heads) < 1) {
+      board.classList.remove("words");
+      hf = headSize();
+    }
     // Names too long for the heads at the floor: the heads' row grows to hold them, the tiles give way.
     let headH = 0;
     if (hf === w.floor) {
@@ -190,12 +200,17 @@ function fitBoard(section, w) {
     const values = new Set([...board.querySelectorAll(".tile:not(.none)")].map((t) => t.textContent));
     let widest = 1;
     for (const v of values) widest = Math.max(widest, textWidth(v, style.fontWeight + " 100px " + style.fontFamily));
-    // Room for the winner's dot on either side of the number.
-    const free = tile.clientWidth - 2 * Math.max(12, tile.clientHeight * 0.22);
-    const tf = Math.max(w.floor, Math.floor(Math.min(tile.clientHeight * 0.55, (free * 100) / widest)));
-    boardFit = { key, side, hf, tf, headH };
+    // The winner's dot sits in a corner: the number stands beside it (a
+    // wide tile) or under it (a tall one), whichever lets it be larger.
+    const dot = Math.max(12, rem * 1.375);
+    const across = (x, y) => Math.min(y, (x * 100) / widest);
+    const tf = Math.max(w.floor, Math.floor(Math.max(
+      across(tile.clientWidth - 2 * dot, tile.clientHeight * 0.55),
+      across(tile.clientWidth * 0.8, Math.min(tile.clientHeight * 0.55, tile.clientHeight - 2 * dot)))));
+    boardFit = { key, side, hf, tf, headH, words: board.classList.contains("words") };
   }
   section.classList.toggle("side", boardFit.side);
+  board.classList.toggle("words", boardFit.words);
   if (boardFit.headH) px(board, "--head-h", boardFit.headH);
   px(board, "--hf", boardFit.hf);
   px(board, "--tf", boardFit.tf);
@@ -224,7 +239,8 @@ function arrangements(n, w) {
 // third of its height; beside it, a little more than a third of its width,
 // and no taller than the window), and whether it shows every name whole or,
 // when longer than WHOLE_NAME characters, with at least the room that its
-// first WHOLE_NAME characters take.
+// first WHOLE_NAME characters take, and every score whole, clear of its
+// buttons.
 function within(bar, a, w) {
   if (a.side) return bar.offsetWidth <= w.W * 0.36 + 1 && bar.scrollHeight <= bar.clientHeight + 1;
   return bar.offsetHeight <= w.H * 0.3;
@@ -232,7 +248,14 @@ function within(bar, a, w) {
 
 function wholeNames(bar) {
   if (bar.scrollWidth > bar.clientWidth + 1) return false;
-  for (const box of bar.children) if (box.scrollWidth > box.clientWidth + 1) return false;
+  for (const box of bar.children) {
+    if (box.scrollWidth > box.clientWidth + 1) return false;
+    // The score whole, and clear of its buttons.
+    const sc = box.querySelector(".sc");
+    const pm = box.querySelector(".pm");
+    if (sc && sc.scrollWidth > sc.clientWidth + 1) return false;
+    if (sc && pm && overlap(sc.getBoundingClientRect(), pm.getBoundingClientRect())) return false;
+  }
   for (const nm of bar.querySelectorAll(".nm")) {
     if (nm.scrollWidth <= nm.clientWidth + 0.5) continue;
     const text = nm.textContent;
@@ -241,6 +264,8 @@ function wholeNames(bar) {
   }
   return true;
 }
+
+const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
 
 function arrange(bar, a) {
   bar.parentElement.classList.toggle("side", a.side);

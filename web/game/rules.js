@@ -240,6 +240,20 @@ export function podium(order) {
   return [order[1], order[0], order[2]].filter(Boolean);
 }
 
+// The direction of a text of the quiz: right to left when its words are
+// mostly of a right-to-left script (Hebrew, Arabic) or as many as the others,
+// left to right when mostly of another; "auto" (the surroundings') for a text
+// without letters, such as a number.
+const RTL_WORD = /^[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}]/u;
+const WORD = /\p{L}+/gu;
+
+export function direction(text) {
+  const words = String(text).match(WORD) || [];
+  if (words.length === 0) return "auto";
+  const rtl = words.filter((w) => RTL_WORD.test(w)).length;
+  return rtl * 2 >= words.length ? "rtl" : "ltr";
+}
+
 // The ink that reads on a team's colour (#rrggbb): white or black, whichever
 // stands further from it in contrast (4.5 to 1 or more for any colour).
 export const INK_LIGHT = "#fff";

@@ -1,8 +1,9 @@
 // Markup of the game's screens and of the score bar. Each function takes what
 // it shows and gives HTML; every quiz text passes Core.esc, and every element
-// that shows one takes its direction from the text itself (dir="auto"), or
-// sits in a <bdi> inside a sentence of the page's own, so that an English
-// question reads left to right inside the right-to-left page.
+// that shows one takes its direction from the text itself (the direction of
+// most of its words, so that Hebrew opening with an English word stays
+// right to left), or sits in a <bdi> inside a sentence of the page's own, so
+// that an English question reads left to right inside the right-to-left page.
 import * as Core from "../core/core.js";
 import * as R from "./rules.js";
 
@@ -13,8 +14,12 @@ const T = Core.GAME;
 // Colours are #rrggbb after normalisation; escaped all the same, since they go into attributes.
 const tint = (team) => ' style="--tm:' + esc(team.color) + ";--ti:" + R.inkOn(team.color) + '"';
 
+// The direction of an element that shows a text of the quiz: the one its
+// letters mostly take (R.direction).
+const dir = (text) => ' dir="' + R.direction(text) + '"';
+
 // A name inside a sentence of the page: its own direction, isolated.
-const bdi = (text) => "<bdi>" + esc(text) + "</bdi>";
+const bdi = (text) => "<bdi" + dir(text) + ">" + esc(text) + "</bdi>";
 
 // A score kept left to right, so that a minus sign stays in front of its digits in a right-to-left line.
 const num = (n) => '<bdi dir="ltr">' + n + "</bdi>";
@@ -22,13 +27,13 @@ const num = (n) => '<bdi dir="ltr">' + n + "</bdi>";
 export const RING = 301.6; // circumference of the timer ring, r = 48
 
 export function header(D) {
-  return Core.art(D.theme, 34) + '<span class="ttl-text" dir="auto">' + esc(Core.quizTitle(D)) + "</span>";
+  return Core.art(D.theme, 34) + '<span class="ttl-text"' + dir(Core.quizTitle(D)) + ">" + esc(Core.quizTitle(D)) + "</span>";
 }
 
 // The intro; its main start button (the one Enter presses) is marked data-main.
 export function intro(D, canResume) {
   const chips = D.teams
-    .map((t) => '<li class="chip"' + tint(t) + ' title="' + esc(t.name) + '"><i class="dot"></i><span dir="auto">' + esc(t.name) + "</span></li>")
+    .map((t) => '<li class="chip"' + tint(t) + ' title="' + esc(t.name) + '"><i class="dot"></i><span' + dir(t.name) + ">" + esc(t.name) + "</span></li>")
     .join("");
   const starts = canResume
     ? '<button class="b b-main b-big" type="button" data-act="resume" data-main>' + T.resume + "</button>" +
@@ -36,8 +41,8 @@ export function intro(D, canResume) {
     : '<button class="b b-main b-big" type="button" data-act="new" data-main>' + T.start + "</button>";
   return '<section class="intro">' +
     '<div class="intro-art">' + Core.art(D.theme, 150) + "</div>" +
-    '<h1 class="intro-title fit" dir="auto">' + esc(Core.quizTitle(D)) + "</h1>" +
-    (D.audience ? '<p class="intro-aud" dir="auto">' + esc(D.audience) + "</p>" : "") +
+    '<h1 class="intro-title fit"' + dir(Core.quizTitle(D)) + ">" + esc(Core.quizTitle(D)) + "</h1>" +
+    (D.audience ? '<p class="intro-aud"' + dir(D.audience) + ">" + esc(D.audience) + "</p>" : "") +
     '<ul class="chips">' + chips + "</ul>" +
     '<div class="starts">' + starts + "</div>" +
     '<p class="tip">' + esc(T.tip(Core.summary(D))) + "</p>" +
@@ -52,7 +57,7 @@ export function board(D, S, rows, at) {
   let cells = "";
   D.cats.forEach((c, ci) => {
     const name = c.name || T.noCatName;
-    cells += '<div class="head" style="grid-column:' + (ci + 1) + ';grid-row:1"><span dir="auto">' + esc(name) + "</span></div>";
+    cells += '<div class="head" style="grid-column:' + (ci + 1) + ';grid-row:1"><span' + dir(name) + ">" + esc(name) + "</span></div>";
     for (let qi = 0; qi < rows; qi++) {
       const place = ' style="grid-column:' + (ci + 1) + ";grid-row:" + (qi + 2) + '"';
       if (qi >= c.qs.length) {
@@ -70,7 +75,7 @@ export function board(D, S, rows, at) {
   });
   const all = R.usedCount(S) >= R.questionList(D).length;
   return '<section class="board-screen">' +
-    '<div class="turn">' + T.turn + '<span class="badge"' + tint(turnTeam) + ' dir="auto">' + esc(turnTeam.name) + "</span>" +
+    '<div class="turn">' + T.turn + '<span class="badge"' + tint(turnTeam) + dir(turnTeam.name) + ">" + esc(turnTeam.name) + "</span>" +
     '<button class="lnk" type="button" data-act="turn">' + T.switchTurn + "</button></div>" +
     '<div class="board" style="--cols:' + D.cats.length + ";--rows:" + rows + '">' + cells + "</div>" +
     (all ? '<div class="to-end"><button class="b b-main b-big" type="button" data-act="end">' + T.toResults + "</button></div>" : "") +
@@ -89,7 +94,7 @@ export function splash() {
 export function question(D, cur, line) {
   const x = D.cats[cur.ci].qs[cur.qi];
   const cat = D.cats[cur.ci].name;
-  let top = '<div class="q-line">' + (cat ? '<span class="q-cat" dir="auto">' + esc(cat) + "</span>" : "") +
+  let top = '<div class="q-line">' + (cat ? '<span class="q-cat"' + dir(cat) + ">" + esc(cat) + "</span>" : "") +
     '<span class="val' + (cur.dbl ? " shine" : "") + '">' + T.value(cur.pts, cur.dbl) + "</span>" +
     (line ? '<span class="q-count">' + T.count(line.n, line.of) + "</span>" : "") + "</div>";
   if (D.seconds) {
@@ -101,10 +106,10 @@ export function question(D, cur, line) {
   let opts = "";
   if (Core.isChoice(x)) {
     opts = '<ol class="opts">' + x.opts.map((o, i) => (o.trim() === "" ? "" :
-      '<li class="opt" data-opt="' + i + '"><b class="letter">' + Core.LETTERS[i] + '</b><span class="opt-t" dir="auto">' + esc(o) + "</span></li>"))
+      '<li class="opt" data-opt="' + i + '"><b class="letter">' + Core.LETTERS[i] + '</b><span class="opt-t"' + dir(o) + ">" + esc(o) + "</span></li>"))
       .join("") + "</ol>";
   }
-  const wins = D.teams.map((t, i) => '<button class="win" type="button" data-win="' + i + '"' + tint(t) + '><span class="nm" dir="auto">' +
+  const wins = D.teams.map((t, i) => '<button class="win" type="button" data-win="' + i + '"' + tint(t) + '><span class="nm"' + dir(t.name) + ">" +
     esc(t.name) + '</span><b dir="ltr">+' + cur.pts + "</b></button>").join("");
   const loses = D.negative
     ? '<div class="lose"><span class="row-h">' + T.wrongRow(cur.pts) + "</span>" +
@@ -114,7 +119,7 @@ export function question(D, cur, line) {
   return '<section class="q-screen">' +
     '<div class="q-top">' + top + "</div>" +
     '<div class="q-stage"><div class="q-body">' +
-    '<p class="q-text" dir="auto">' + esc(x.q) + "</p>" +
+    '<p class="q-text"' + dir(x.q) + ">" + esc(x.q) + "</p>" +
     opts +
     '<div class="answer" id="answer" hidden></div>' +
     "</div></div>" +
@@ -131,9 +136,9 @@ export function question(D, cur, line) {
 // The answer area once the answer is shown: an open question's answer with its
 // note, or a multiple-choice question's note alone.
 export function answer(x) {
-  const note = x.note ? '<p class="note" dir="auto">' + esc(x.note) + "</p>" : "";
+  const note = x.note ? '<p class="note"' + dir(x.note) + ">" + esc(x.note) + "</p>" : "";
   if (Core.isChoice(x)) return note;
-  return '<p class="ans" dir="auto">' + esc(x.a) + "</p>" + note;
+  return '<p class="ans"' + dir(x.a) + ">" + esc(x.a) + "</p>" + note;
 }
 
 // What marks the correct option besides its colour: a check mark, and the words for a screen reader.
@@ -144,7 +149,7 @@ export function rightMark() {
 export function wait(D, cur, w) {
   const t = D.teams[w];
   const card = t
-    ? '<div class="result"' + tint(t) + '><span class="nm" dir="auto">' + esc(t.name) + '</span><b dir="ltr">+' + cur.pts + "</b></div>"
+    ? '<div class="result"' + tint(t) + '><span class="nm"' + dir(t.name) + ">" + esc(t.name) + '</span><b dir="ltr">+' + cur.pts + "</b></div>"
     : '<div class="result none"><span class="nm">' + T.nobody + "</span></div>";
   return '<section class="wait">' + card + "</section>";
 }
@@ -158,7 +163,7 @@ export function end(D, S, canGoBack) {
   const heading = top.length > 1 ? T.tie : T.won(bdi(D.teams[top[0].i].name));
   const steps = R.podium(order).map((e) => {
     const t = D.teams[e.i];
-    return '<div class="step p' + e.place + '"' + tint(t) + '><span class="nm" dir="auto">' + esc(t.name) + "</span>" +
+    return '<div class="step p' + e.place + '"' + tint(t) + '><span class="nm"' + dir(t.name) + ">" + esc(t.name) + "</span>" +
       '<span class="pts">' + T.points(num(e.score)) + "</span>" +
       '<div class="block" style="--h:' + PODIUM[e.place] + '"><b>' + e.place + "</b></div></div>";
   }).join("");
@@ -166,7 +171,7 @@ export function end(D, S, canGoBack) {
     .map((e) => '<span class="rest-one">' + T.rest(e.place, bdi(D.teams[e.i].name), num(e.score)) + "</span>").join("");
   return '<section class="end">' +
     '<h1 class="end-h">' + heading + "</h1>" +
-    (D.finalMsg ? '<p class="final" dir="auto">' + esc(D.finalMsg) + "</p>" : "") +
+    (D.finalMsg ? '<p class="final"' + dir(D.finalMsg) + ">" + esc(D.finalMsg) + "</p>" : "") +
     '<div class="podium">' + steps + "</div>" +
     (rest ? '<p class="rest">' + rest + "</p>" : "") +
     '<div class="end-btns">' +
@@ -180,8 +185,8 @@ export function scores(D, S, bump, turnShown) {
   const turn = ((S.turn % n) + n) % n;
   return D.teams.map((t, i) => {
     const name = esc(t.name);
-    return '<div class="sbox' + (turnShown && i === turn ? " turn" : "") + '"' + tint(t) + '>' +
-      '<i class="dot"></i><span class="nm" dir="auto" title="' + name + '">' + name + "</span>" +
+    return '<div class="sbox' + (turnShown && i === turn ? " turn" : "") + '"' + tint(t) + ">" +
+      '<i class="dot"></i><span class="nm"' + dir(t.name) + ' title="' + name + '">' + name + "</span>" +
       '<b class="sc' + (i === bump ? " bump" : "") + '" dir="ltr">' + S.scores[i] + "</b>" +
       '<span class="pm"><button type="button" data-plus="' + i + '" aria-label="' + T.addTo(name) + '">' + T.plus + "</button>" +
       '<button type="button" data-minus="' + i + '" aria-label="' + T.takeFrom(name) + '">' + T.minus + "</button></span></div>";
