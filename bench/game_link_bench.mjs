@@ -60,7 +60,7 @@ try {
     });
     await to.waitForFunction(() => window.__drawn !== null);
     times[name].push((await to.evaluate(() => window.__drawn)) - t0);
-    await Promise.all([aud, host].map((p) => p.waitForSelector('#screen .board-screen')));
+    await Promise.all([aud, host].map((p) => p.waitForSelector('#screen .board-screen, #screen .end'))); // the end after the last
   }
   for (const [name, list] of Object.entries(times)) {
     const s = stats(list);

@@ -380,12 +380,12 @@ const MOVES = {
   toBoard: () => board(), // the header's
 };
 
-// An act made in this window: applied here, and sent to the other window with
-// the game and the moment it was made on, so that it lands on the same state there.
+// An act made in this window: sent to the other window with the game and the
+// moment it was made on, so that it lands on the same state there (sent first,
+// so that the two windows draw it at once), and applied here.
 function act(name, arg = null) {
-  const before = link && { S: R.saveText(S), view: moment() };
+  if (link) link.send("act", { name, arg, S: R.saveText(S), view: moment() });
   MOVES[name](arg);
-  if (link) link.send("act", { name, arg, ...before });
 }
 
 const moment = () => L.moment({ screen, cur, revealed, left: clock.left(), paused: clock.pausedBy("host") });
