@@ -90,6 +90,28 @@ async function playPair(aud, host) {
   await host.click('[data-plus="1"]');
   await host.click('[data-act=turn]');
   for (const p of [aud, host]) await until(p, { scores: [100, 100, -100], turn: 2 });
+  // Buzzers switched on in the host's window; a team's press in the audience's
+  // takes the question in both; its wrong answer marked in the host's, taken
+  // back by undo in the audience's: both windows back where they were.
+  await host.click('#buzzBtn');
+  await waitFor(() => aud.$eval('#buzzBtn', (b) => b.getAttribute('aria-pressed') === 'true'), 5000);
+  await aud.click('[data-tile="2-0"]');
+  await until(host, { screen: 'q-screen', question: 'q 2-0' }, 8000);
+  await aud.waitForSelector('#revealBtn');
+  await aud.keyboard.press('KeyL'); // the second team's key
+  const held = (p) => p.evaluate(() => [document.querySelector('.q-screen')?.classList.contains('buzzed'),
+    [...document.querySelectorAll('#scorebar .sbox')].findIndex((b) => b.classList.contains('buzz'))]);
+  for (const p of [aud, host]) await waitFor(async () => JSON.stringify(await held(p)) === '[true,1]', 5000);
+  await host.click('[data-lose="1"]');
+  for (const p of [aud, host]) await until(p, { lost: [1], scores: [100, 0, -100] });
+  for (const p of [aud, host]) await waitFor(async () => JSON.stringify(await held(p)) === '[false,-1]', 5000);
+  await aud.keyboard.press('Control+KeyZ');
+  for (const p of [aud, host]) await until(p, { screen: 'q-screen', lost: [], scores: [100, 100, -100] });
+  for (const p of [aud, host]) await waitFor(async () => JSON.stringify(await held(p)) === '[true,1]', 5000);
+  await host.keyboard.press('Escape');
+  await host.click('#buzzBtn');
+  for (const p of [aud, host]) await until(p, { screen: 'board-screen', used: [plain], turn: 2 });
+  await waitFor(() => aud.$eval('#buzzBtn', (b) => b.getAttribute('aria-pressed') === 'false'), 5000);
   // A multiple-choice question asked from the host's window, its option marked there only, then back to the board.
   await host.click('[data-tile="1-1"]');
   await until(aud, { screen: 'q-screen', question: 'q 1-1' }, 8000);
