@@ -25,7 +25,7 @@ import { extrasKey } from '../../web/game/history.js';
 import { largestQuiz } from '../../bench/largest-quiz.mjs';
 import { makePNG, pngAddress, makeJPEG, jpegAddress } from '../core/pictures.mjs';
 
-const DIR = join(dirname(BIN), 'screens', 'game');
+export const DIR = join(dirname(BIN), 'screens', 'game');
 export const COMPUTERS = [[1024, 768], [1280, 720], [1366, 768], [1920, 1080], [3840, 2160]];
 export const PHONES = [[390, 844], [844, 390]];
 const ONLY = process.env.GAME_LOOK_SIZES; // e.g. "1024x768,390x844" while working on one size
@@ -50,7 +50,7 @@ function ordinaryQuiz() {
   return quiz;
 }
 
-const QUIZZES = {
+export const QUIZZES = {
   ordinary: ordinaryQuiz(),
   full: { ...largestQuiz(Core), seconds: 30, negative: true },
 };
@@ -58,16 +58,16 @@ const lineQuiz = (quiz) => ({ ...quiz, mode: 'line', title: quiz.title.slice(0, 
 
 // A saved game: scores as given, a hidden double at 1-2, two tiles used; nothing
 // kept beside it (no history, the buzzers and several teams right switched off).
-function savedGame(quiz, scores) {
+export function savedGame(quiz, scores) {
   const D = Core.unpack(Core.pack(Core.clean(quiz)));
   return { key: storageKey(D), more: extrasKey(D), value: JSON.stringify({ scores, used: { '0-0': { w: 0 }, '2-1': { w: -1 } }, doubles: { '1-2': true }, turn: 1, idx: 0, started: true }) };
 }
 // Four-digit scores for the podium and the bar; a three-way tie at the top.
-const bigScores = (n) => Array.from({ length: n }, (_, i) => [9990, 8800, 8800, 7000, 6990, -1000, 4970, 3960][i]);
+export const bigScores = (n) => Array.from({ length: n }, (_, i) => [9990, 8800, 8800, 7000, 6990, -1000, 4970, 3960][i]);
 const tieScores = (n) => Array.from({ length: n }, (_, i) => (i < 3 ? 300 : 100));
 
 // What is wrong with the window as it stands, as short lines; and the question's size.
-function problems(page, { floor, computer, whole }) {
+export function problems(page, { floor, computer, whole }) {
   return page.evaluate(({ floor, computer, whole }) => {
     const out = [];
     const W = innerWidth;
@@ -138,7 +138,7 @@ function problems(page, { floor, computer, whole }) {
 }
 
 // Problems of many alike elements (every tile) as one line with their count.
-function summary(lines) {
+export function summary(lines) {
   const counts = new Map();
   for (const line of lines) {
     const key = line.replace(/\[\d+-\d+\]/, '[*]');

@@ -315,6 +315,16 @@ export const GAME = {
   endGame: ["לסיים את המשחק?", "יוצגו התוצאות. אפשר לחזור ללוח אחר כך."],
   again: ["משחק חדש?", "הניקוד יתאפס, וכל השאלות יחזרו ללוח."],
   startOver: ["להתחיל מחדש?", "הניקוד והשאלות שכבר נשאלו יימחקו."],
+  // The host's window: the button that opens it (and its badge there), the
+  // window's title, the message when the browser blocks it, and what it shows
+  // beside the audience's screen.
+  hostOpen: "🖥 מסך למנחה",
+  hostTitle: "מסך המנחה · ",
+  hostBlocked: ["מסך המנחה לא נפתח", "הדפדפן חסם את פתיחת החלון. אפשרו חלונות קופצים לדף הזה (בסמל שבקצה שורת הכתובת), ולחצו שוב על הכפתור."],
+  hostHidden: "🔒 רק המנחה רואה את התשובה",
+  hostShown: "✓ התשובה מוצגת גם לקהל",
+  hostNext: "התור הבא: ",
+  hostDoubleTile: ", שאלה כפולה",
   // In place of a game whose data cannot be read.
   unreadable: "אי אפשר לפתוח את המשחק הזה.",
   unreadableWhy: "הנתונים שבקובץ נפגמו או נערכו ביד. בקשו ממי ששלח אותו לשמור את המשחק שוב מהתוכנה ולשלוח אותו מחדש.",

@@ -53,3 +53,10 @@ export function wrong(lock, teams, i) {
 
 // Every team is out: no press can take the question any more.
 export const allOut = (lock, teams) => lock !== null && lock.out.length >= teams;
+
+// A lock as another window sent it, if it is one for `teams` teams; else null.
+export function readLock(v, teams) {
+  if (!v || typeof v !== "object" || !Number.isInteger(v.holder) || v.holder < -1 || v.holder >= teams) return null;
+  if (!Array.isArray(v.out) || !v.out.every((i) => Number.isInteger(i) && i >= 0 && i < teams)) return null;
+  return { holder: v.holder, out: [...new Set(v.out)] };
+}

@@ -63,13 +63,25 @@ function theLayer() {
   layer.innerHTML = '<img alt=""><button class="close" type="button" aria-label="' + esc(T.closePicture) + '">×</button>';
   layer.addEventListener("click", (e) => {
     e.stopPropagation();
-    unzoom();
+    closing();
   });
   document.body.appendChild(layer);
   return layer;
 }
 
 export const zoomed = () => !!layer && !layer.hidden;
+
+// What a click on the full-screen picture does (the game sends it to the
+// other window of a pair as well): by default, closes it here.
+let closing = unzoom;
+export function onClose(fn) {
+  closing = fn;
+}
+
+// Whether the picture of `key` is on the screen `root` (not in a hidden area).
+export function isShown(root, key) {
+  return !!key && [...root.querySelectorAll("[data-zoom]")].some((b) => b.dataset.zoom === key && !b.closest("[hidden]"));
+}
 
 // Shows the picture of `key` full screen.
 export function zoom(key) {
@@ -91,10 +103,11 @@ export function unzoom() {
   back = null;
 }
 
-// The picture the key shows on the screen `root`: the answer's once it is
-// shown, else the question's.
-export function zoomTarget(root) {
+// The picture the key shows on the screen `root`: the answer's once the
+// answer is revealed (the host's window shows it before), else the question's.
+export function zoomTarget(root, revealed) {
   const shown = [...root.querySelectorAll("[data-zoom]")].filter((b) => !b.closest("[hidden]"));
-  const answer = shown.find((b) => b.classList.contains("a-pic"));
-  return (answer || shown[0] || null)?.dataset.zoom || "";
+  const answer = revealed ? shown.find((b) => b.classList.contains("a-pic")) : null;
+  const question = shown.find((b) => b.classList.contains("q-pic"));
+  return (answer || question || null)?.dataset.zoom || "";
 }

@@ -5,14 +5,16 @@
 // lock in buzzers.js and the history that undo takes back in history.js.
 //
 // Every act of the host or of a team (a marking, a wrong answer, ＋ or －,
-// undo, a buzzer's press, the switches) is one function, named in `MOVES`,
-// which the clicks and keys call and `act` reaches by name.
+// undo, a buzzer's press, the switches, a tile asked, the reveal...) is one
+// function, named in `MOVES`, which the clicks and keys reach by name through
+// `act`; act also sends it to the other window of a pair (the host's window
+// beside the audience's, link.js), which applies the same entry.
 import * as Core from "../core/core.js";
 import * as R from "./rules.js";
 import * as B from "./buzzers.js";
 import * as H from "./history.js";
 import * as V from "./view.js";
-import * as P from "./pictures.js";
+import * as Pic from "./pictures.js";
 import { countdown } from "./countdown.js";
 import { strayGuard } from "./strays.js";
 import { sfx, soundOn, setSound } from "./sound.js";
@@ -20,6 +22,8 @@ import { confetti } from "./confetti.js";
 import { sure, openDialog, closeDialog, firstOpenDialog, wireDialogs, watchDialogs } from "./dialogs.js";
 import { load, store, onStored, full } from "./device.js";
 import { fitScreen, fitScores } from "./layout.js";
+import * as L from "./link.js";
+import * as P from "./host.js";
 
 const T = Core.GAME;
 
@@ -41,13 +45,22 @@ let tileAt = "0-0"; // the board's tile that the keyboard reaches: the last one 
 let lock = null; // with buzzers: the question's lock (buzzers.js), null while no question takes a press
 let picked = []; // several teams right: the teams chosen so far on the question on screen
 
+// The host's window (its address names its link), or the audience's.
+const HOST = L.hostLink(location.hash) !== null;
+let link = null; // the link to the other window of the pair, once there is one
+
 const $ = (id) => document.getElementById(id);
 
 const clock = countdown({ every: (fn, ms) => setInterval(fn, ms), cancel: (h) => clearInterval(h) },
-  { onStep: drawTimer, onTick: () => sfx("tick"), onOut: timeUp });
+  { onStep: drawTimer, onTick: () => sound("tick"), onOut: timeUp });
 const strays = strayGuard(() => performance.now());
 
 const isBoard = () => D.mode === "board";
+
+// The host's window is silent while the audience's window beside it plays the sounds.
+function sound(name) {
+  if (!(HOST && link && link.peer())) sfx(name);
+}
 
 // Takes a move's new state and saves it, with the step for undo (`at`: where
 // the game stands, null for wherever it is); a move that did not apply changes nothing.
@@ -66,15 +79,18 @@ function begin(next) {
   save();
 }
 
+// Saves the game and its history; in the window that follows an act of the
+// other, which has saved them already, nothing is written (no second copy
+// that could land after a newer one).
 function save() {
   const text = R.saveText(S);
-  store(KEY, text);
+  if (!echo) store(KEY, text);
   saveExtras(text);
   drawSwitches();
 }
 
 function saveExtras(text = R.saveText(S)) {
-  store(XKEY, H.extrasText(X, text));
+  if (!echo) store(XKEY, H.extrasText(X, text));
 }
 
 // Where the game stands on the question screen, for undo to return to.
@@ -92,9 +108,9 @@ function draw(name, html) {
   // first thing to do takes it, so that the keyboard goes on from there.
   const focus = document.activeElement;
   const landing = !focus || focus === document.body || main.contains(focus);
-  P.unzoom();
+  Pic.unzoom();
   main.innerHTML = html;
-  P.show(main);
+  Pic.show(main);
   fitScreen(name);
   const to = LANDING[name] && landing ? main.querySelector(LANDING[name]) : null;
   if (to) to.focus({ preventScroll: true });
@@ -135,8 +151,9 @@ function board() {
   $("boardBtn").hidden = true;
   if (!R.isCell(D, tileAt)) tileAt = "0-0";
   draw("board", V.board(D, S, ROWS, tileAt));
+  if (HOST) P.markDoubles($("screen"), D, S);
   drawScores();
-  P.decodeAhead(D, (ci, qi) => !R.isUsed(S, ci + "-" + qi));
+  Pic.decodeAhead(D, (ci, qi) => !R.isUsed(S, ci + "-" + qi));
 }
 
 function ask(ci, qi) {
@@ -150,24 +167,25 @@ function ask(ci, qi) {
   }
   const mine = draw("splash", V.splash());
   say(T.splash);
-  sfx("double");
+  sound("double");
   setTimeout(() => {
     if (screen === "splash" && shown === mine) showQ();
   }, 1700);
 }
 
-// The question screen of `cur`; `again` is where undo found it (its wrong
-// answers, the buzzers' lock, the answer shown), drawn without its sound.
+// The question screen of `cur`; `again` is where undo (or the other window)
+// found it (its wrong answers, the buzzers' lock, the answer shown), drawn without its sound.
 function showQ(again) {
   const line = isBoard() ? null : { n: S.idx + 1, of: LIST.length };
   picked = [];
   lock = X.buzzers ? (again && again.lock) || B.opened() : null;
   draw("q", V.question(D, cur, line, { buzzers: X.buzzers, many: X.many }));
+  if (HOST) hostQuestion();
   for (const i of cur.lost) disableWrong(i);
   if (lock) for (const i of lock.out) disableWrong(i);
   drawScores();
   drawBuzz();
-  if (!again) sfx("open");
+  if (!again) sound("open");
   if (D.seconds) clock.start(D.seconds);
   if (lock && lock.holder >= 0) clock.pause("buzz");
   if (again && again.revealed) reveal();
@@ -184,7 +202,7 @@ function end(quiet) {
   if (quiet) return;
   const mine = ++ending;
   say(document.querySelector(".end-h").textContent);
-  sfx("fanfare");
+  sound("fanfare");
   const accent = Core.THEMES[D.theme].a;
   if (matchMedia("(prefers-reduced-motion: reduce)").matches) return; // no pieces flying about for who asked for calm
   confetti([accent, "#fff", "#5fe3a0", "#ff6b5e", "#4fa3ff", ...D.teams.map((t) => t.color)],
@@ -207,26 +225,27 @@ const SAID_AT = [10, 5];
 
 // The time is up: nothing is left to pause, so the pause button goes.
 function timeUp() {
-  sfx("out");
+  sound("out");
   say(T.timeUp);
   const pause = $("pauseBtn");
   if (pause) pause.hidden = true;
 }
 
-function togglePause() {
-  if (!clock.running()) return;
-  if (clock.pausedBy("host")) clock.resume("host");
-  else clock.pause("host");
+// The host's pause on (true) or off: an act, so that it holds in both windows of a pair.
+function setPause(on) {
+  if (!clock.running() || on === clock.pausedBy("host")) return;
+  if (on) clock.pause("host");
+  else clock.resume("host");
   $("pauseBtn").textContent = clock.pausedBy("host") ? T.goOn : T.pause;
 }
 
+const togglePause = () => act("pause", !clock.pausedBy("host"));
+
 // ----- playing a question -----
 
-function reveal() {
-  if (screen !== "q" || revealed) return;
-  revealed = true;
-  clock.stop();
-  strays.changed();
+// The answer on the question's screen: the correct option marked, the answer
+// and its note shown. Gives the correct option, or null.
+function showAnswer() {
   const x = D.cats[cur.ci].qs[cur.qi];
   let right = null;
   if (Core.isChoice(x)) {
@@ -234,15 +253,32 @@ function reveal() {
       const isRight = Number(li.dataset.opt) === x.correct;
       li.classList.add(isRight ? "right" : "dim");
       if (isRight) {
-        li.insertAdjacentHTML("beforeend", V.rightMark());
+        if (!li.querySelector(".tick")) li.insertAdjacentHTML("beforeend", V.rightMark());
         right = li;
       }
     }
   }
   const area = $("answer");
-  area.innerHTML = V.answer(x);
-  P.show(area);
-  area.hidden = area.innerHTML === "";
+  area.innerHTML = (HOST ? P.answerTag(revealed) : "") + V.answer(x);
+  Pic.show(area);
+  area.hidden = !HOST && area.innerHTML === "";
+  return right;
+}
+
+// The host's question: its answer from the start, and whose turn comes after it.
+function hostQuestion() {
+  showAnswer();
+  document.querySelector(".q-line").insertAdjacentHTML("beforeend", P.nextTurn(D, S));
+  fitScreen("q");
+}
+
+function reveal() {
+  if (screen !== "q" || revealed) return;
+  revealed = true;
+  clock.stop();
+  strays.changed();
+  const right = showAnswer();
+  const area = $("answer");
   const focused = document.activeElement;
   const lost = !focused || focused === document.body || focused.id === "revealBtn" || focused.id === "pauseBtn";
   $("revealBtn").hidden = true;
@@ -250,7 +286,7 @@ function reveal() {
   if (pause) pause.hidden = true;
   fitScreen("q", { again: true });
   // The keyboard's focus goes to the answer, where a screen reader reads it.
-  const to = !area.hidden ? area : right;
+  const to = !area.hidden && area.querySelector(".ans, .note") ? area : right;
   if (lost && to) {
     to.tabIndex = -1;
     to.focus({ preventScroll: true });
@@ -267,19 +303,20 @@ function finish(w) {
 
 // The question marked with the teams chosen on it as right (several teams
 // right); none chosen, nobody was.
-function finishMany() {
-  if (!picked.length) {
+function finishMany(ws) {
+  const teams = Array.isArray(ws) ? ws.filter((i) => Number.isInteger(i) && D.teams[i]) : [];
+  if (!teams.length) {
     finish(-1);
     return;
   }
-  if (screen !== "q" || !commit(R.finishMany(D, S, cur, picked), here())) return;
-  marked(picked);
+  if (screen !== "q" || !commit(R.finishMany(D, S, cur, teams), here())) return;
+  marked(teams);
 }
 
 // After a marking: its sound, the scores, a moment for the result, then on.
 function marked(ws) {
   clock.stop();
-  sfx(ws.length ? "right" : "wrong");
+  sound(ws.length ? "right" : "wrong");
   for (const i of ws) scored(i);
   if (!ws.length) drawScores();
   const mine = draw("wait", V.wait(D, cur, ws));
@@ -308,7 +345,7 @@ function wrong(i) {
   }
   if (lost) scored(i);
   else drawScores();
-  sfx("wrong");
+  sound("wrong");
   disableWrong(i);
 }
 
@@ -343,8 +380,10 @@ function toggleMany() {
     if (X.many) b.setAttribute("aria-pressed", "false");
     else b.removeAttribute("aria-pressed");
   }
-  document.querySelector(".many-ok").hidden = !X.many;
-  document.querySelector('[data-win="-1"]').hidden = X.many;
+  const ok = document.querySelector(".many-ok");
+  if (ok) ok.hidden = !X.many;
+  const nobody = document.querySelector('[data-win="-1"]');
+  if (nobody) nobody.hidden = X.many;
   drawPicked();
   fitScreen("q", { again: true });
 }
@@ -357,7 +396,7 @@ function buzz(i) {
   const next = B.press(lock, D.teams.length, i);
   if (!next) return;
   lock = next;
-  sfx("buzz");
+  sound("buzz");
   clock.pause("buzz");
   drawBuzz();
   say(T.buzzed(D.teams[i].name));
@@ -441,26 +480,26 @@ function back() {
   board();
 }
 
+// A tile clicked: its question, after asking whether to ask again a question already played.
 function pick(k) {
   if (screen !== "board" || !R.isCell(D, k)) return;
-  const [ci, qi] = k.split("-").map(Number);
   tileAt = k;
-  if (!R.isUsed(S, k)) {
-    ask(ci, qi);
-    return;
-  }
-  sure(T.askAgain, () => {
-    commit(R.askAgain(S, k), { board: true });
-    ask(ci, qi);
-  });
+  if (!R.isUsed(S, k)) act("ask", k);
+  else sure(T.askAgain, () => act("ask", k));
+}
+
+function askCell(k) {
+  if (screen !== "board" || !R.isCell(D, k)) return;
+  tileAt = k;
+  if (R.isUsed(S, k)) commit(R.askAgain(S, k), { board: true });
+  const [ci, qi] = k.split("-").map(Number);
+  ask(ci, qi);
 }
 
 // ----- starting and ending -----
 
-function newGame() {
-  begin(R.newGame(D));
-  board();
-}
+// The doubles' places are drawn where the act starts, and go with it to the other window.
+const newGame = () => act("new", Core.pickDoubles(D));
 
 function startNew() {
   if (R.underWay(S)) sure(T.startNew, newGame);
@@ -480,7 +519,7 @@ function switchTurn() {
 
 function askEnd() {
   if (screen === "intro") return;
-  sure(T.endGame, () => end());
+  sure(T.endGame, () => act("end"));
 }
 
 function again() {
@@ -489,10 +528,7 @@ function again() {
 
 function reset() {
   closeDialog($("helpDlg"));
-  sure(T.startOver, () => {
-    begin(R.fresh(D));
-    intro();
-  });
+  sure(T.startOver, () => act("reset", Core.pickDoubles(D)));
 }
 
 function correct(i, sign) {
@@ -517,7 +553,7 @@ function toggleSound() {
 // on screen open (its marking applies to the state followed).
 function follow(text) {
   const next = R.restore(D, text);
-  if (!next) return;
+  if (!next || text === R.saveText(S)) return;
   S = next;
   X = H.readExtras(load(XKEY), text);
   drawSwitches();
@@ -533,26 +569,210 @@ function followExtras(text) {
   drawBuzz();
 }
 
+// ----- acts -----
+
+// Every act of the game, by name: what it does to this window's game, given
+// its argument (plain data). Each is applied where it is made and, through
+// act(), in the other window of a pair.
+const MOVES = {
+  new: (doubles) => {
+    begin(R.newGame(D, doubles));
+    board();
+  },
+  reset: (doubles) => {
+    begin(R.fresh(D, doubles));
+    intro();
+  },
+  resume,
+  turn: switchTurn,
+  ask: askCell,
+  reveal,
+  pause: setPause,
+  back,
+  win: markTeam, // a team's button or digit: right, or chosen with several teams right
+  wrong,
+  marked: (ws) => finishMany(ws), // the teams chosen, confirmed
+  correct,
+  undo,
+  buzz,
+  buzzers: toggleBuzzers,
+  many: toggleMany,
+  toEnd: () => { if (screen === "board") end(); }, // the board's results button
+  end: () => { if (screen !== "intro") end(); }, // the header's, once confirmed
+  board: () => { if (screen === "end") board(); }, // from the end screen
+  toBoard: () => board(), // the header's
+  // A picture full screen, by its key, where it is shown: the answer's
+  // waits in the audience's window until the answer is shown there.
+  zoom: (key) => { if (screen === "q" && Pic.isShown($("screen"), key)) Pic.zoom(key); },
+  unzoom: () => Pic.unzoom(),
+};
+
+// True while this window applies an act made in the other window: that window
+// saves the game and its history, this one only follows them in memory.
+let echo = false;
+
+// An act made in this window: sent to the other window with the game, its
+// history and switches, and the moment it was made on, so that it lands on
+// the same state there (sent first, so that the two windows draw it at once),
+// and applied here.
+export function act(name, ...args) {
+  if (!Object.hasOwn(MOVES, name)) return;
+  if (link) {
+    const text = R.saveText(S);
+    link.send("act", { name, args, S: text, X: H.extrasText(X, text), lock, view: moment() });
+  }
+  MOVES[name](...args);
+}
+
+const moment = () => L.moment({ screen, cur, revealed, left: clock.left(), paused: clock.pausedBy("host") });
+
+// ----- the pair of windows -----
+
+function onLinkMessage(msg) {
+  if (msg.kind === "hello") {
+    const text = R.saveText(S);
+    link.send("state", { S: text, X: H.extrasText(X, text), lock, view: moment() });
+  } else if (msg.kind === "state") {
+    alignExtras(msg);
+    align(msg.S, msg.view, B.readLock(msg.lock, D.teams.length));
+  } else if (msg.kind === "act" && Object.hasOwn(MOVES, msg.name)) {
+    alignExtras(msg);
+    align(msg.S, msg.view, B.readLock(msg.lock, D.teams.length));
+    echo = true;
+    try {
+      MOVES[msg.name](...(Array.isArray(msg.args) ? msg.args : []));
+    } finally {
+      echo = false;
+    }
+  }
+}
+
+// The other window's history and switches, as they stood when it sent.
+function alignExtras(msg) {
+  if (typeof msg.X !== "string") return;
+  const buzzers = X.buzzers;
+  X = H.readExtras(msg.X, msg.S);
+  drawSwitches();
+  if (X.buzzers !== buzzers) {
+    drawScores();
+    fitScores();
+  }
+}
+
+// Brings this window to the other's game and moment, drawing only what differs.
+// `held` is the buzzers' lock there (null with none).
+function align(text, v, held) {
+  const next = R.restore(D, text);
+  const changed = next !== null && text !== R.saveText(S);
+  if (changed) S = next;
+  const here = screen === "splash" ? "q" : screen;
+  const there = v.screen === "splash" ? "q" : v.screen;
+  const same = here === there && (cur && cur.k) === (v.cur && v.cur.k);
+  if (!same) {
+    if (there === "q") alignQuestion(v, held);
+    else if (there === "intro") intro();
+    else if (there === "end" || (there === "wait" && R.isOver(D, S))) end(true);
+    else board();
+    return;
+  }
+  if (here === "q") {
+    for (const i of v.cur.lost) if (!cur.lost.includes(i)) markLost(i);
+    alignLock(held);
+    if (v.revealed) reveal();
+    else setPause(v.paused);
+  } else if (changed && here === "board") board();
+  else if (changed && here === "end") end(true);
+  if (changed) drawScores();
+}
+
+// The other window's question, drawn as it stands there: its answer shown or
+// not, the teams that lost on it, its seconds left and its pause.
+function alignQuestion(v, held) {
+  clock.stop();
+  cur = { ...v.cur, lost: [] };
+  revealed = false;
+  $("boardBtn").hidden = !isBoard();
+  showQ({ lock: held });
+  for (const i of v.cur.lost) markLost(i);
+  if (v.revealed) {
+    reveal();
+    return;
+  }
+  if (!D.seconds) return;
+  clock.start(v.left);
+  if (lock && lock.holder >= 0) clock.pause("buzz");
+  if (v.left <= 0) $("pauseBtn").hidden = true;
+  else setPause(v.paused);
+}
+
+// The buzzers' lock of the question on screen as the other window has it.
+function alignLock(held) {
+  if (!X.buzzers || revealed) return;
+  lock = held || B.opened();
+  if (lock.holder >= 0) clock.pause("buzz");
+  else clock.resume("buzz");
+  for (const i of lock.out) disableWrong(i);
+  drawBuzz();
+}
+
+function markLost(i) {
+  if (!cur.lost.includes(i)) cur = { ...cur, lost: [...cur.lost, i] };
+  const b = document.querySelector('[data-lose="' + i + '"]');
+  if (b) b.disabled = true;
+}
+
+// The pair's link id in this window: the host window's from its address, the
+// audience's kept for its tab (made when it first opens the host's window).
+const LINK_KEY = () => "zelfira-link:" + KEY;
+
+function keptLink() {
+  try {
+    return sessionStorage.getItem(LINK_KEY());
+  } catch (e) {
+    return null;
+  }
+}
+
+function joinLink(id) {
+  if (link || !id) return;
+  link = L.openLink({ key: KEY, link: id, onMessage: onLinkMessage });
+  link.send("hello");
+}
+
+let hostWin = null;
+
+// Opens the host's window beside this one (or brings it forward).
+function openHost() {
+  if (HOST) return;
+  if (hostWin && !hostWin.closed) {
+    hostWin.focus();
+    return;
+  }
+  let id = keptLink();
+  if (!id) {
+    id = L.newId();
+    try {
+      sessionStorage.setItem(LINK_KEY(), id);
+    } catch (e) {
+      // kept in this page only: a reload leaves the pair
+    }
+  }
+  const w = window.open(L.hostAddress(location.href, id), L.HOST_NAME, L.HOST_FEATURES);
+  if (!w) {
+    notice(T.hostBlocked);
+    return;
+  }
+  hostWin = w;
+  joinLink(id);
+  link.reach(w);
+}
+
 // ----- input -----
 
-const ACTS = {
-  new: startNew, resume, turn: switchTurn, end: () => { if (screen === "board") end(); },
-  reveal, pause: togglePause, back, board: () => { if (screen === "end") board(); }, again,
-  zoom: (b) => { if (screen === "q") P.zoom(b.dataset.zoom); },
-  many: toggleMany, marked: finishMany,
-};
-
-// The acts that move the game, by name: the host's markings, corrections,
-// undo and switches, and the teams' buzzers. Clicks and keys go through them.
-const MOVES = {
-  right: finish, nobody: () => finish(-1), wrong, pick: pickTeam, many: finishMany, correct, undo, buzz,
-  buzzers: toggleBuzzers, manySwitch: toggleMany,
-};
-
-// One act by its name (MOVES) with its arguments.
-export function act(name, ...args) {
-  if (Object.hasOwn(MOVES, name)) MOVES[name](...args);
-}
+// The screens' buttons by data-act that are not acts themselves: those that
+// ask first, and the several-teams-right confirmation, which carries the teams chosen.
+const ASKS = { new: startNew, again, pause: togglePause, end: () => act("toEnd"), marked: () => act("marked", picked),
+  zoom: (b) => act("zoom", b.dataset.zoom) };
 
 // Before any other listener: a stray click (the second of a double click, on
 // a screen drawn by the first) goes no further. The score bar's buttons keep
@@ -568,10 +788,12 @@ function onAnyClick(e) {
 function onScreenClick(e) {
   const b = e.target.closest("button");
   if (!b || b.disabled) return;
-  if (b.dataset.act && ACTS[b.dataset.act]) ACTS[b.dataset.act](b);
+  const name = b.dataset.act;
+  if (name && Object.hasOwn(ASKS, name)) ASKS[name](b);
+  else if (name && Object.hasOwn(MOVES, name)) act(name);
   else if (b.dataset.tile) pick(b.dataset.tile);
-  else if (b.dataset.win !== undefined) markTeam(Number(b.dataset.win));
-  else if (b.dataset.lose !== undefined) wrong(Number(b.dataset.lose));
+  else if (b.dataset.win !== undefined) act("win", Number(b.dataset.win));
+  else if (b.dataset.lose !== undefined) act("wrong", Number(b.dataset.lose));
 }
 
 // A team's button (or digit) on the question: right, or with several teams right chosen.
@@ -583,12 +805,14 @@ function markTeam(w) {
 function onScoreClick(e) {
   const b = e.target.closest("button");
   if (!b) return;
-  if (b.dataset.plus !== undefined) correct(Number(b.dataset.plus), 1);
-  else if (b.dataset.minus !== undefined) correct(Number(b.dataset.minus), -1);
+  if (b.dataset.plus !== undefined) act("correct", Number(b.dataset.plus), 1);
+  else if (b.dataset.minus !== undefined) act("correct", Number(b.dataset.minus), -1);
 }
 
 // Keys by what they carry, so that the Hebrew layout's letter on the same key works too.
 const KEYS = { f: "full", "כ": "full", m: "sound", "צ": "sound", t: "pause", "א": "pause" };
+// The host's window opens by the key's place ("H" in English, "י" in Hebrew).
+const HOST_KEY = "KeyH";
 
 // Ctrl+Z (or Command+Z) by the key's place, so that the Hebrew layout's key works too.
 const isUndoKey = (e) => (e.ctrlKey || e.metaKey) && !e.altKey && !e.shiftKey && (e.code === "KeyZ" || /^[zZז]$/.test(e.key || ""));
@@ -596,23 +820,23 @@ const isUndoKey = (e) => (e.ctrlKey || e.metaKey) && !e.altKey && !e.shiftKey &&
 function onKey(e) {
   if (isUndoKey(e)) {
     e.preventDefault();
-    if (!e.repeat && !firstOpenDialog()) undo();
+    if (!e.repeat && !firstOpenDialog()) act("undo");
     return;
   }
   if (e.ctrlKey || e.altKey || e.metaKey) return;
   const key = (e.key || "").toLowerCase();
   // A picture full screen: Escape or its key returns, the game's keys rest.
-  if (P.zoomed()) {
-    if (e.key === "Escape" || P.ZOOM_KEYS.includes(key)) {
+  if (Pic.zoomed()) {
+    if (e.key === "Escape" || Pic.ZOOM_KEYS.includes(key)) {
       e.preventDefault();
-      P.unzoom();
+      if (!e.repeat) act("unzoom");
     }
     return;
   }
   const open = firstOpenDialog();
   if (e.key === "Escape") {
     if (open) closeDialog(open);
-    else if (screen === "q" && isBoard()) back();
+    else if (screen === "q" && isBoard()) act("back");
     return;
   }
   // A held Enter or Space presses a button once, not again on every repeat of the key.
@@ -622,12 +846,13 @@ function onKey(e) {
   // A team's buzzer, by the key's place on the keyboard.
   const team = X.buzzers ? B.teamOfKey(e.code, D.teams.length) : -1;
   if (team >= 0) {
-    buzz(team);
+    act("buzz", team);
     return;
   }
   const what = KEYS[key];
   if (what === "full") full();
   else if (what === "sound") toggleSound();
+  else if (e.code === HOST_KEY) openHost();
   const on = document.activeElement;
   const onButton = on && on.closest && on.closest("button, a");
   if (screen === "intro" && e.key === "Enter" && !onButton) {
@@ -644,20 +869,21 @@ function onKey(e) {
     return;
   }
   if (screen !== "q") return;
-  if (P.ZOOM_KEYS.includes(key)) {
-    P.zoom(P.zoomTarget($("screen")));
+  if (Pic.ZOOM_KEYS.includes(key)) {
+    const target = Pic.zoomTarget($("screen"), revealed);
+    if (target && !e.repeat) act("zoom", target);
     return;
   }
   if (e.key === " " || e.key === "Enter") {
     if (!revealed) {
       e.preventDefault();
-      reveal();
+      act("reveal");
     }
   } else if (what === "pause") {
     togglePause();
   } else if (/^[0-8]$/.test(e.key)) {
     const n = Number(e.key);
-    if (n <= D.teams.length) markTeam(n - 1);
+    if (n <= D.teams.length) act("win", n - 1);
   }
 }
 
@@ -704,14 +930,15 @@ function frame() {
   document.addEventListener("click", onAnyClick, true);
   $("screen").addEventListener("click", onScreenClick);
   $("scorebar").addEventListener("click", onScoreClick);
-  $("boardBtn").addEventListener("click", () => board());
+  $("boardBtn").addEventListener("click", () => act("toBoard"));
+  $("hostBtn").addEventListener("click", openHost);
   $("soundBtn").addEventListener("click", toggleSound);
   $("fullBtn").addEventListener("click", full);
   $("endBtn").addEventListener("click", askEnd);
   $("helpBtn").addEventListener("click", () => openDialog($("helpDlg"), $("helpX")));
   $("resetBtn").addEventListener("click", reset);
-  $("undoBtn").addEventListener("click", undo);
-  $("buzzBtn").addEventListener("click", toggleBuzzers);
+  $("undoBtn").addEventListener("click", () => act("undo"));
+  $("buzzBtn").addEventListener("click", () => act("buzzers"));
   wireDialogs();
   watchDialogs(onDialogs);
   document.addEventListener("keydown", onKey);
@@ -741,15 +968,33 @@ export function startGame(quiz) {
   X = H.readExtras(load(XKEY), text);
   frame();
   drawSwitches();
+  Pic.onClose(() => act("unzoom"));
+  if (HOST) hostFrame();
   drawScores();
   fitScores();
   intro();
-  P.decodeAhead(D, (ci, qi) => !R.isUsed(S, ci + "-" + qi));
+  Pic.decodeAhead(D, (ci, qi) => !R.isUsed(S, ci + "-" + qi));
+  joinLink(HOST ? L.hostLink(location.hash) : keptLink());
+}
+
+// The host's window: named as such, without the button that opens it.
+function hostFrame() {
+  document.documentElement.classList.add("host");
+  document.title = T.hostTitle + document.title;
+  $("hostBtn").hidden = true;
+  $("ttl").insertAdjacentHTML("afterbegin", '<span class="host-badge">' + T.hostOpen + "</span>");
+}
+
+// A message with only a button to close it: [title, text].
+function notice([title, text]) {
+  $("noteT").textContent = title;
+  $("noteP").textContent = text;
+  openDialog($("noteDlg"), $("noteOk"));
 }
 
 // In place of the game when its data cannot be read.
 export function showUnreadable() {
-  for (const id of ["boardBtn", "undoBtn", "buzzBtn", "soundBtn", "fullBtn", "endBtn", "helpBtn", "scorebar"]) $(id).hidden = true;
+  for (const id of ["boardBtn", "undoBtn", "buzzBtn", "hostBtn", "soundBtn", "fullBtn", "endBtn", "helpBtn", "scorebar"]) $(id).hidden = true;
   $("ttl").textContent = Core.quizTitle({});
   $("screen").innerHTML = V.unreadable();
 }
