@@ -304,7 +304,10 @@ export function kitCSS(d) {
     // Pictures, for a quiz that has them: small beside a row of the guide, fitted to the room a card leaves.
     ...(allQs(d).some(({ x }) => x.img || x.aimg) ? [
       ".gp{float:left;max-width:30mm;max-height:22mm;margin:0 8px 4px 0;border-radius:3px}",
-      ".cp{flex:1 1 0;min-height:14mm;width:100%;object-fit:contain}",
+      // A card's picture takes the room its text leaves (the card never grows for it): at least
+      // 14 mm where smaller type makes that room, else what is left ("squeezed", set by the kit page).
+      ".card>.cp{flex:1 1 0;min-height:14mm;width:100%;object-fit:contain}",
+      ".card.squeezed>.cp{min-height:0}",
     ] : []),
     // Answer sheets.
     ".team{display:flex;align-items:center;gap:10px;margin-bottom:12px;font:bold 20pt/1.3 " + SERIF + ";color:" + ink + "}",
