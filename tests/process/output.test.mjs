@@ -92,7 +92,10 @@ exec '${process.execPath}' -e 'require("fs").appendFileSync(${JSON.stringify(log
 
 describe('quiz files, game pages and Word documents', () => {
   let app;
-  before(async () => { app = await startApp(); });
+  // Kept alive as its windows would keep it: the stand-alone page's test opens a
+  // browser of its own and asks the program nothing meanwhile, which on a loaded
+  // machine can take longer than the idle shutdown allows.
+  before(async () => { app = await startApp({ keepAlive: true }); });
   after(async () => { await app?.stop(); });
 
   it('refuses undecodable bodies on every route that reads one, and writes, opens and starts nothing', async () => {
