@@ -2,7 +2,8 @@
 // the file picker, a paste and a drop, undone, saved to the library and opened
 // again, written to a quiz file and read back; played in the game window (the
 // question's picture beside or under its text, full screen on a click and on
-// its key until Escape, the answer's with the answer).
+// its key until Escape, the answer's with the answer), and in the host's window
+// beside the audience's (full screen in both, the answer's only once revealed).
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
@@ -222,6 +223,60 @@ describe('pictures in the game', () => {
     await page.waitForSelector('[data-tile="0-1"]');
     await page.click('[data-tile="0-1"]');
     assert.equal(await page.locator('.q-pic').count(), 0);
+    await context.close();
+  });
+
+  // The picture full screen is an act: made in either window, it shows in
+  // both, except the answer's picture, which the host's window shows from the
+  // start and the audience's only once the answer is revealed there.
+  it('in the host\'s window beside the audience\'s: a picture full screen in both, the answer\'s only once revealed', async () => {
+    const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, reducedMotion: 'reduce' });
+    const aud = await context.newPage();
+    const errors = [];
+    aud.on('pageerror', (e) => errors.push(String(e)));
+    await aud.goto(await app.playUrl(q));
+    await aud.click('[data-act=new]');
+    await aud.waitForSelector('.board-screen');
+    const [host] = await Promise.all([context.waitForEvent('page'), aud.click('#hostBtn')]);
+    host.on('pageerror', (e) => errors.push('host: ' + e));
+    await host.waitForSelector('.host-badge');
+    await host.waitForSelector('.board-screen');
+    // The width of the picture full screen in each window (null where none is).
+    const full = (page) => page.evaluate(() => {
+      const l = document.getElementById('picFull');
+      return !l || l.hidden ? null : l.querySelector('img').complete ? l.querySelector('img').naturalWidth : 'loading';
+    });
+    const both = async (want, what) => {
+      await waitFor(async () => JSON.stringify([await full(aud), await full(host)]) === JSON.stringify(want), 5000)
+        .catch(async () => assert.fail(`${what}: wanted ${JSON.stringify(want)}, the windows show ${JSON.stringify([await full(aud), await full(host)])}`));
+    };
+
+    await aud.click('[data-tile="0-0"]');
+    await host.waitForSelector('.q-screen .host-tag');
+    assert.equal(await host.locator('#answer .a-pic').isVisible(), true, 'the host sees the answer\'s picture at once');
+    assert.equal(await aud.locator('#answer .a-pic').count(), 0, 'the audience does not');
+    await host.keyboard.press('z');
+    await both([320, 320], 'Z in the host\'s window');
+    await host.keyboard.press('Escape');
+    await both([null, null], 'Escape in the host\'s window');
+    // The answer's picture before the answer is shown: in the host's window only.
+    await host.click('#answer .a-pic');
+    await both([null, 16], 'the answer\'s picture clicked in the host\'s window');
+    await host.keyboard.press('Escape');
+    await both([null, null], 'Escape');
+    await aud.click('.q-pic');
+    await both([320, 320], 'the picture clicked in the audience\'s window');
+    await host.click('#picFull');
+    await both([null, null], 'the full picture clicked in the host\'s window');
+    // Revealed: Z takes the answer's picture, in both.
+    await host.click('#revealBtn');
+    await aud.waitForSelector('#answer .a-pic img');
+    await host.keyboard.press('z');
+    await both([16, 16], 'Z once the answer is shown');
+    await aud.keyboard.press('Escape');
+    await both([null, null], 'Escape in the audience\'s window');
+    assert.equal((await seen(aud)).screen, 'q-screen');
+    assert.deepEqual(errors, []);
     await context.close();
   });
 });

@@ -15,12 +15,24 @@ export const ZOOM_KEYS = ["z", "ז"];
 
 const keyOf = (x, which) => (typeof x[which] === "string" ? Core.pictureKey(x[which]) : "");
 
-// The question's picture beside or under its text, as a button that shows it full screen.
+// A picture's sides in pixels by its key, from its header (read once).
+const sizes = new Map();
+function sizeOf(key, address) {
+  if (!sizes.has(key)) sizes.set(key, Core.pictureSize(address));
+  return sizes.get(key);
+}
+
+// The question's picture beside or under its text, as a button that shows it
+// full screen. Its proportions (`--ar`) and width in pixels (`--pw`) let the
+// style sheet make it as large as its area allows, up to four times its own
+// size, before it is decoded.
 export function questionPicture(x) {
   const key = keyOf(x, "img");
   if (!key) return "";
+  const size = sizeOf(key, x.img);
+  const fill = size ? ' class="fill" style="--ar:' + (size.w / size.h).toFixed(4) + ";--pw:" + size.w + 'px"' : "";
   return '<button class="q-pic" type="button" data-act="zoom" data-zoom="' + key + '" aria-label="' + esc(T.zoomPicture) + '">' +
-    '<img data-pic="' + key + '" alt="' + esc(T.questionPicture) + '"></button>';
+    '<img data-pic="' + key + '"' + fill + ' alt="' + esc(T.questionPicture) + '"></button>';
 }
 
 // The answer's picture, shown with the answer.
