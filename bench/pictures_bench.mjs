@@ -13,6 +13,8 @@
 //   "/api/state" with 100 such quizzes in the library, warm (limit 20 ms);
 //   Word: "/api/docx" of the full kit with its 60 pictures, the model as the
 //     editor sends it (pictures named in the store) (limit 1 s);
+//   game: a question with its picture on the screen after its tile is
+//     chosen, the board's pictures decoded ahead (limit 50 ms);
 //   PDF: "/api/pdf" of the full kit, with the real browser.
 // Run: node bench/pictures_bench.mjs   (ZELFIRA_BIN picks the program; default build/zelfira)
 import { resolve, dirname, join } from 'node:path';
@@ -72,7 +74,8 @@ function makePhotos({ count, kb }) {
 }
 
 const browser = await launch();
-const app = await editorApp();
+// Kept alive as its windows would keep it: making the photos takes the page a while.
+const app = await editorApp({ keepAlive: true });
 let photos;
 let quiz;
 try {
@@ -236,8 +239,53 @@ try {
   line('open from the library, button to the form drawn with its thumbnails decoded', opens, '300 ms');
   if (page.errors.length) throw new Error(page.errors.join('\n'));
 
-
-
+  // The game with the same quiz (no doubles, so that no splash comes between),
+  // at 1920 x 1080, once the board's pictures are decoded ahead: from a tile's
+  // click to the first frame after the question's picture is in the page and
+  // decoded (an upper bound of the paint by up to one frame).
+  const calls = app.calls('browser').length;
+  const played = await app.api('/api/play', { data: Core.pack(Core.clean({ ...quiz, double: false })) });
+  if (played.status !== 200) throw new Error(played.text);
+  let address = null;
+  while (!address) {
+    address = app.calls('browser').slice(calls).flat().find((a) => a.startsWith('--app='))?.slice('--app='.length) ?? null;
+    if (!address) await new Promise((r) => setTimeout(r, 20));
+  }
+  const game = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
+  await game.goto(address);
+  await game.click('[data-act=new]');
+  await game.waitForSelector('.board-screen');
+  const ahead = await game.evaluate(async (n) => {
+    const t0 = performance.now();
+    const keys = Array.from({ length: n }, (_, i) => 'p' + (i + 1));
+    for (;;) {
+      const images = keys.map((k) => Core.decodedImage(k));
+      if (images.every(Boolean)) {
+        await Promise.all(images.map((i) => i.decode().catch(() => {})));
+        return performance.now() - t0;
+      }
+      await new Promise((r) => setTimeout(r, 5));
+    }
+  }, PICTURES);
+  console.log(`the board's ${PICTURES} pictures decoded ahead in idle time, ${ms(ahead)} after the board was drawn`);
+  const shownAt = await game.evaluate(async () => {
+    const frame = () => new Promise((r) => requestAnimationFrame(r));
+    const times = [];
+    for (const key of [...document.querySelectorAll('[data-tile]')].map((t) => t.dataset.tile).slice(0, 30)) {
+      await frame();
+      const t0 = performance.now();
+      document.querySelector(`[data-tile="${key}"]`).click();
+      const img = document.querySelector('.q-pic img');
+      if (!img) throw new Error('no picture on ' + key);
+      await img.decode();
+      await frame();
+      times.push(performance.now() - t0);
+      document.querySelector('[data-act=back]').click();
+    }
+    return times;
+  });
+  line(`a question with its picture on the screen after its tile is chosen (${shownAt.length} tiles, 1920x1080)`, shownAt, '50 ms');
+  await game.close();
 } finally {
   await browser.close();
   await app.stop();
@@ -265,7 +313,7 @@ const dir = mkdtempSync(join(tmpdir(), 'zelfira-picbench-'));
 const wrapper = join(dir, 'browser');
 writeFileSync(wrapper, '#!/bin/sh\ncase " $* " in *" --headless=new "*) exec /usr/bin/chromium --no-sandbox "$@";; esac\nexit 0\n');
 chmodSync(wrapper, 0o755);
-const host = await startApp({ browser: wrapper });
+const host = await startApp({ browser: wrapper, keepAlive: true });
 try {
   for (const p of photos) await host.api('/api/picture', { data: p });
   for (let k = 0; k < 100; k++) {
