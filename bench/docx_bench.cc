@@ -58,9 +58,11 @@ int main() {
     print("kit: parse JSON + decodeDoc", decodeKit, 0);
     print("kit: makeDocx", makeKit, 10);
 
-    // A 40 MiB model: 400 pictures of 75 000 bytes (random, as compressed
-    // pictures are), half png and half jpeg, each in a paragraph with text.
+    // A 40 MiB model: 400 pictures of 75 000 bytes (a header, then random
+    // bytes, as compressed pictures are), half png and half jpeg, each in a
+    // paragraph with text.
     std::mt19937_64 rng(5);
+    const std::string pngHead = testutil::makePNG(1, 1, [](int, int) { return 0u; }), jpegHead = testutil::makeJPEG();
     nlohmann::json blocks = nlohmann::json::array();
     std::size_t modelBytes = 0;
     for (int k = 0; modelBytes < (40u << 20); ++k) {
@@ -69,7 +71,7 @@ int main() {
             const std::uint64_t v = rng();
             std::memcpy(bytes.data() + i, &v, 8);
         }
-        const std::string img = k % 2 ? testutil::jpegAddress(bytes) : testutil::pngAddress(bytes);
+        const std::string img = k % 2 ? testutil::jpegAddress(jpegHead + bytes) : testutil::pngAddress(pngHead + bytes);
         modelBytes += img.size();
         blocks.push_back({{"t", "p"}, {"runs", {{{"text", "picture " + std::to_string(k)}}, {{"img", img}, {"w", 200}}}}});
     }

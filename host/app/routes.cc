@@ -12,6 +12,7 @@
 #include "output.h"
 #include "pages.h"
 #include "pdf.h"
+#include "picture_store.h"
 #include "prefs.h"
 #include "session.h"
 #include "windows.h"
@@ -59,6 +60,8 @@ RequestHandler handler(std::function<void()> quit) {
         api("/api/save", apiSave),
         api("/api/load", apiLoad),
         api("/api/delete", apiDelete),
+        api("/api/picture", apiPicture),
+        api("/api/pictures", apiPictures),
         api("/api/itemfile", apiItemFile),
         api("/api/play", apiPlay),
         api("/api/export", apiExport),

@@ -12,6 +12,7 @@
 #include "dates.h"
 #include "direction.h"
 #include "identity.h"
+#include "picture.h"
 #include "utf8.h"
 #include "zip_writer.h"
 
@@ -242,45 +243,6 @@ bool isHex6(std::string_view s) {
     return true;
 }
 
-// Standard base64 with padding; nothing on any other character, a length
-// that is not a multiple of four, or padding anywhere but at the end.
-std::optional<std::string> decodeBase64(std::string_view s) {
-    static constexpr auto table = [] {
-        std::array<signed char, 256> t{};
-        t.fill(-1);
-        constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (std::size_t i = 0; i < alphabet.size(); ++i)
-            t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
-        return t;
-    }();
-    if (s.empty() || s.size() % 4 != 0) return std::nullopt;
-    std::size_t pad = 0;
-    if (s.back() == '=') pad = s[s.size() - 2] == '=' ? 2 : 1;
-    std::string out;
-    out.resize(s.size() / 4 * 3 - pad);
-    std::size_t o = 0;
-    const std::size_t body = s.size() - pad;
-    std::size_t i = 0;
-    for (; i + 4 <= body; i += 4) {
-        const int a = table[static_cast<unsigned char>(s[i])], b = table[static_cast<unsigned char>(s[i + 1])],
-                  c = table[static_cast<unsigned char>(s[i + 2])], d = table[static_cast<unsigned char>(s[i + 3])];
-        if ((a | b | c | d) < 0) return std::nullopt;
-        const std::uint32_t v = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
-        out[o++] = static_cast<char>(v >> 16);
-        out[o++] = static_cast<char>(v >> 8);
-        out[o++] = static_cast<char>(v);
-    }
-    if (pad > 0) {  // the last group: 2 or 3 symbols and its padding
-        const int a = table[static_cast<unsigned char>(s[i])], b = table[static_cast<unsigned char>(s[i + 1])];
-        const int c = pad == 1 ? table[static_cast<unsigned char>(s[i + 2])] : 0;
-        if ((a | b | c) < 0) return std::nullopt;
-        const std::uint32_t v = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6);
-        out[o++] = static_cast<char>(v >> 16);
-        if (pad == 1) out[o++] = static_cast<char>(v >> 8);
-    }
-    return out;
-}
-
 void addPara(std::string& out, DocxContext& ctx, const std::vector<DocRun>& runs, std::string_view style,
              std::string_view align, std::int64_t defaultSize, std::int64_t spaceAfter, bool keep);
 
@@ -298,6 +260,9 @@ void addPic(std::string& out, DocxContext& ctx, const DocRun& run) {
     if (ext.empty() || img.empty() || img.find('\n') != std::string_view::npos) return;
     std::optional<std::string> bytes = decodeBase64(img);
     if (!bytes || bytes->empty()) return;
+    // Only bytes whose header reads as the picture the address names go into the document.
+    auto info = pictureInfo(*bytes);
+    if (!info || pictureExtension(info->kind) != ext) return;
     ctx.pics.push_back(DocPic{std::string(ext), std::move(*bytes)});
     const auto n = static_cast<std::int64_t>(ctx.pics.size());
     const std::int64_t w = run.w >= 1 && run.w <= 500 ? run.w : 80;

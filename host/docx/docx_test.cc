@@ -42,6 +42,18 @@ DocCell textCell(std::string text) {
     return c;
 }
 
+// Bytes whose header reads as a PNG or a JPEG picture, with `tail` after them:
+// the writer checks the header and copies the bytes as they are.
+std::string pngWith(std::string_view tail) {
+    static const std::string head = testutil::makePNG(1, 1, [](int, int) { return 0x336699u; });
+    return head + std::string(tail);
+}
+
+std::string jpegWith(std::string_view tail) {
+    static const std::string head = testutil::makeJPEG();
+    return head + std::string(tail);
+}
+
 DocBlock tableOf(std::vector<std::vector<DocCell>> rows) {
     DocBlock b;
     b.t = "table";
@@ -530,7 +542,10 @@ TEST(PicXML, AddressesThatAreUsedOrLeftOut) {
     };
     const std::vector<Case> cases = {
         {"png", testutil::pngAddress(png), "png"},
-        {"jpeg", testutil::jpegAddress("jpegbytes"), "jpg"},
+        {"jpeg", testutil::jpegAddress(jpegWith("")), "jpg"},
+        {"PNG bytes called jpeg", testutil::jpegAddress(png), ""},
+        {"JPEG bytes called png", testutil::pngAddress(jpegWith("")), ""},
+        {"bytes that are no picture", testutil::pngAddress("not a picture at all"), ""},
         {"gif", "data:image/gif;base64,R0lGODlh", ""},
         {"jpg is not a kind", "data:image/jpg;base64,QUJD", ""},
         {"upper-case kind", "data:image/PNG;base64,QUJD", ""},
@@ -569,8 +584,9 @@ TEST(PicXML, AddressesThatAreUsedOrLeftOut) {
 TEST(PicXML, Base64DecodesExactly) {
     std::mt19937 rng(3);
     for (std::size_t n = 1; n <= 40; ++n) {
-        std::string bytes(n, '\0');
-        for (char& c : bytes) c = static_cast<char>(rng() & 0xFF);
+        std::string tail(n, '\0');
+        for (char& c : tail) c = static_cast<char>(rng() & 0xFF);
+        const std::string bytes = pngWith(tail);
         DocxContext ctx;
         DocRun r;
         r.img = testutil::pngAddress(bytes);
@@ -594,7 +610,7 @@ TEST(PicXML, Sizes) {
         SCOPED_TRACE(testing::Message() << "w " << c.w << " h " << c.h);
         DocxContext ctx;
         DocRun r;
-        r.img = testutil::pngAddress("x");
+        r.img = testutil::pngAddress(pngWith(""));
         r.w = c.w;
         r.h = c.h;
         const XMLNode root = fragment(picXML(ctx, r));
@@ -669,7 +685,7 @@ TEST(PicXML, StructureAndNumbering) {
 TEST(PicXML, NumberedInBodyOrderThroughTableCells) {
     auto pic = [](std::string ext) {
         DocRun r;
-        r.img = ext == "png" ? testutil::pngAddress(ext) : testutil::jpegAddress(ext);
+        r.img = ext == "png" ? testutil::pngAddress(pngWith(ext)) : testutil::jpegAddress(jpegWith(ext));
         return r;
     };
     DocCell cell;
@@ -687,7 +703,7 @@ TEST(PicXML, NumberedInBodyOrderThroughTableCells) {
     for (const XMLNode* c : doc.all("pic:cNvPr")) names.push_back(c->attrOr("name"));
     EXPECT_EQ(names, (std::vector<std::string>{"pic1.png", "pic2.jpg", "pic3.png", "pic4.png"}));
     ASSERT_EQ(ctx.pics.size(), 4u);
-    EXPECT_EQ(ctx.pics[1].data, "jpeg");
+    EXPECT_EQ(ctx.pics[1].data, jpegWith("jpeg"));
 }
 
 // ---------------------------------------------------------------------------
@@ -1181,7 +1197,7 @@ TEST(MakeDocx, SideBySideDocumentsKeepTheirOwnPictures) {
             DocBlock b;
             b.t = "p";
             DocRun r;
-            r.img = testutil::pngAddress("doc " + std::to_string(k) + " pic " + std::to_string(i));
+            r.img = testutil::pngAddress(pngWith("doc " + std::to_string(k) + " pic " + std::to_string(i)));
             b.runs = {r};
             blocks.push_back(b);
         }
@@ -1200,7 +1216,7 @@ TEST(MakeDocx, SideBySideDocumentsKeepTheirOwnPictures) {
         }
     }
     const Package p = readPackage(alone[2]);
-    EXPECT_EQ(p.data("word/media/pic30.png"), "doc 2 pic 29");
+    EXPECT_EQ(p.data("word/media/pic30.png"), pngWith("doc 2 pic 29"));
 }
 
 // ---------------------------------------------------------------------------
@@ -1334,8 +1350,9 @@ TEST(MakeDocx, FortyMebibyteModelWithManyPictures) {
         if (k % 50 == 7) {
             r.img = "data:image/png;base64," + std::string(pictureBytes, '#');  // undecodable: left out
         } else {
-            std::string bytes(pictureBytes, '\0');
-            for (char& c : bytes) c = static_cast<char>(rng() & 0xFF);
+            std::string tail(pictureBytes, '\0');
+            for (char& c : tail) c = static_cast<char>(rng() & 0xFF);
+            std::string bytes = k % 2 ? jpegWith(tail) : pngWith(tail);
             r.img = k % 2 ? testutil::jpegAddress(bytes) : testutil::pngAddress(bytes);
             pictures.push_back(std::move(bytes));
         }

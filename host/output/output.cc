@@ -1,6 +1,8 @@
 // The output routes that write files and open windows.
 #include "output.h"
 
+#include <map>
+
 #include "body.h"
 #include "content.h"
 #include "docx.h"
@@ -8,6 +10,7 @@
 #include "identity.h"
 #include "jobs.h"
 #include "pages.h"
+#include "picture_store.h"
 #include "session.h"
 #include "texts.h"
 #include "windows.h"
@@ -30,6 +33,26 @@ HTTPReply jobPage(std::string_view page, const std::string& jobID) {
     auto filled = std::make_shared<const std::string>(
         fillPage(page, job->data ? std::optional<std::string_view>(*job->data) : std::nullopt, job->parts));
     return pageReply(std::move(filled));
+}
+
+// The editor names the pictures it has put into the picture store instead of
+// sending them again: each comes in as its data address, read once per
+// document; a name the store does not have leaves its picture out.
+void fetchStoredPictures(Doc& doc) {
+    std::map<std::string, std::string, std::less<>> read;
+    auto fetch = [&](DocRun& run) {
+        if (!isPictureName(run.img)) return;
+        auto known = read.find(run.img);
+        if (known == read.end()) known = read.emplace(run.img, storedPicture(run.img).value_or("")).first;
+        run.img = known->second;
+    };
+    for (DocBlock& block : doc.blocks) {
+        for (DocRun& run : block.runs) fetch(run);
+        for (auto& row : block.rows)
+            for (DocCell& cell : row)
+                for (auto& para : cell.paras)
+                    for (DocRun& run : para) fetch(run);
+    }
 }
 
 }  // namespace
@@ -83,6 +106,7 @@ Answer apiDocx(std::string_view body) {
     const nlohmann::json* given = record->value("doc");
     auto doc = decodeDoc(given ? *given : missing);  // both lvalues: no copy
     if (!doc) return std::unexpected(doc.error());
+    fetchStoredPictures(*doc);
     std::string path = freePath(outputDir(), outputName(record->text("name")), ".docx");
     auto bytes = makeDocx(doc->title, doc->credit, doc->blocks);
     if (!bytes) return std::unexpected(bytes.error());

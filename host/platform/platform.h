@@ -7,6 +7,7 @@
 // Every function may be called from any thread.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,10 @@ void messageBox(std::string_view caption, std::string_view text);
 
 // Bytes from the system's cryptographic random source.
 void randomBytes(std::span<std::uint8_t> out);
+
+// The SHA-256 digest of `bytes` (FIPS 180-4), by the system's own provider on
+// Windows and by Nettle on Linux; empty only when the system's provider failed.
+std::optional<std::array<std::uint8_t, 32>> sha256(std::string_view bytes);
 
 struct HTTPAnswer {
     long status = 0;
@@ -136,6 +141,16 @@ std::optional<FileContents> readFile(const std::string& path);
 
 // A file's size in bytes; empty when there is no such file.
 std::optional<std::uint64_t> fileSize(const std::string& path);
+
+struct FileInfo {
+    std::uint64_t size = 0;
+    FileTime modified;
+    std::uint64_t id = 0;  // the file's own number where the system gives one (Linux), else 0
+};
+
+// A file's size, modification time and number, without reading it; empty when
+// there is no such file, or a folder holds the name.
+std::optional<FileInfo> fileInfo(const std::string& path);
 
 // ---- Local time -------------------------------------------------------------
 

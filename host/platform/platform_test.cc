@@ -1,5 +1,5 @@
 // The platform interface as every system must keep it: files and folders
-// with Hebrew names, the listing of a folder, random bytes, local time.
+// with Hebrew names, the listing of a folder, random bytes, SHA-256, local time.
 #include "platform.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,41 @@ std::string contentsOf(const std::string& path) {
     return file ? file->bytes : "<none>";
 }
 
+std::string sha256Hex(std::string_view bytes) {
+    auto digest = platform::sha256(bytes);
+    if (!digest) return "<failed>";
+    std::string hex;
+    for (std::uint8_t byte : *digest) {
+        hex += "0123456789abcdef"[byte >> 4];
+        hex += "0123456789abcdef"[byte & 15];
+    }
+    return hex;
+}
+
 }  // namespace
+
+// The known answers of FIPS 180-4's examples, and the lengths around a
+// block's edges.
+TEST(SHA256, KnownDigests) {
+    struct Case {
+        std::string text;
+        std::string digest;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        // 56 bytes: the length no longer fits the first block.
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrst"
+         "nopqrstu",
+         "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sha256Hex(c.text), c.digest) << c.text.size() << " bytes";
+    std::set<std::string> seen;
+    for (std::size_t n = 50; n < 140; ++n) EXPECT_TRUE(seen.insert(sha256Hex(std::string(n, 'x'))).second) << n;
+}
 
 TEST(Files, WriteReadRenameAndListWithHebrewNames) {
     TempFolder dir("platform_test");
@@ -43,6 +77,11 @@ TEST(Files, WriteReadRenameAndListWithHebrewNames) {
     EXPECT_GT(modified, before);
     EXPECT_LT(modified, std::chrono::system_clock::now() + std::chrono::seconds(5));
     EXPECT_EQ(platform::fileSize(first), 3u);
+    auto info = platform::fileInfo(first);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->size, 3u);
+    EXPECT_EQ(info->modified.seconds, file->modified->seconds);
+    EXPECT_EQ(info->modified.nanos, file->modified->nanos);
 
     ASSERT_TRUE(platform::writeFile(first, "a longer text"));
     ASSERT_TRUE(platform::writeFile(first, "short"));
@@ -68,7 +107,9 @@ TEST(Files, WriteReadRenameAndListWithHebrewNames) {
     EXPECT_FALSE(platform::pathTaken(first));
     EXPECT_FALSE(platform::readFile(first));
     EXPECT_FALSE(platform::fileSize(first));
+    EXPECT_FALSE(platform::fileInfo(first));
     EXPECT_FALSE(platform::readFile(folder)) << "a folder is not a file";
+    EXPECT_FALSE(platform::fileInfo(folder)) << "a folder is not a file";
 }
 
 TEST(Files, FailuresCarryThePath) {

@@ -1,6 +1,9 @@
 #include "library.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -37,6 +40,24 @@ std::optional<SavedItem> readItem(const std::string& folder, const std::string& 
     return item;
 }
 
+// What the list needs of each library file, by path, with the size and
+// modification time (and on Linux the number) the file had just before it was
+// read: a file that still has them is not read again. Every save writes a new
+// file and renames it over the old one, so it has a new number and time; a
+// file replaced while it was read is read again next time.
+struct Listed {
+    platform::FileInfo info;
+    SavedItem item;
+};
+
+bool same(const platform::FileInfo& a, const platform::FileInfo& b) {
+    return a.size == b.size && a.modified.seconds == b.modified.seconds && a.modified.nanos == b.modified.nanos &&
+           a.id == b.id;
+}
+
+std::mutex listedLock;  // guards `listed`
+std::map<std::string, Listed, std::less<>> listed;
+
 std::string libraryFile(std::string_view id) { return savedDir() + "/" + std::string(id) + ".json"; }
 
 std::string draftPath() { return configDir() + "/draft.json"; }
@@ -69,25 +90,40 @@ std::vector<SavedItem> listSaved() {
 }
 
 std::vector<SavedItem> listSaved(const ListReaders& readers) {
-    std::vector<SavedItem> items;
     const std::string folder = savedDir();
     std::vector<std::string> names = platform::listFolder(folder);
     std::erase_if(names, [](const std::string& name) { return !name.ends_with(".json"); });
-    // Reading and checking every file is the whole cost: a large library is
+    std::vector<std::optional<platform::FileInfo>> infos(names.size());
+    for (size_t i = 0; i < names.size(); ++i) infos[i] = platform::fileInfo(folder + "/" + names[i]);
+
+    std::vector<std::optional<SavedItem>> items(names.size());
+    std::vector<size_t> unread;
+    {
+        std::lock_guard hold(listedLock);
+        for (size_t i = 0; i < names.size(); ++i) {
+            auto known = listed.find(folder + "/" + names[i]);
+            if (infos[i] && known != listed.end() && same(known->second.info, *infos[i]))
+                items[i] = known->second.item;
+            else
+                unread.push_back(i);
+        }
+    }
+
+    // Reading and checking the files is the whole cost: many of them are
     // shared out among a few threads, each filling slots of its own. A file
     // that cannot be read (not even for want of memory) is left out, so no
     // reader ends by an exception.
-    std::vector<std::optional<SavedItem>> read(names.size());
+    std::vector<std::optional<SavedItem>> read(unread.size());
     auto readEvery = [&](size_t first, size_t step) {
-        for (size_t i = first; i < names.size(); i += step) {
+        for (size_t k = first; k < unread.size(); k += step) {
             try {
-                read[i] = readItem(folder, names[i]);
+                read[k] = readItem(folder, names[unread[k]]);
             } catch (const std::exception&) {
-                read[i].reset();
+                read[k].reset();
             }
         }
     };
-    size_t helpers = names.size() < 64 ? 0 : readers.threads;
+    size_t helpers = unread.size() < 64 ? 0 : readers.threads;
     std::vector<std::thread> threads;
     for (size_t h = 1; h <= helpers; ++h) {
         auto started = readers.start([&readEvery, h, helpers] { readEvery(h, helpers + 1); });
@@ -96,14 +132,32 @@ std::vector<SavedItem> listSaved(const ListReaders& readers) {
     }
     readEvery(0, helpers + 1);
     for (auto& t : threads) t.join();
-    for (auto& item : read)
-        if (item) items.push_back(std::move(*item));
+
+    {
+        std::lock_guard hold(listedLock);
+        for (size_t k = 0; k < unread.size(); ++k) {
+            const std::string path = folder + "/" + names[unread[k]];
+            if (!read[k]) continue;
+            items[unread[k]] = read[k];
+            if (infos[unread[k]]) listed[path] = Listed{*infos[unread[k]], *read[k]};
+            else listed.erase(path);
+        }
+        // Files no longer in the folder are forgotten (and those of another folder).
+        std::set<std::string> present;
+        for (const std::string& name : names) present.insert(folder + "/" + name);
+        std::erase_if(listed, [&](const auto& entry) { return !present.contains(entry.first); });
+    }
+
+    std::vector<SavedItem> out;
+    out.reserve(names.size());
+    for (auto& item : items)
+        if (item) out.push_back(std::move(*item));
     auto later = [](const SavedItem& a, const SavedItem& b) {
         if (a.updated.seconds != b.updated.seconds) return a.updated.seconds > b.updated.seconds;
         return a.updated.nanos > b.updated.nanos;
     };
-    std::sort(items.begin(), items.end(), later);
-    return items;
+    std::sort(out.begin(), out.end(), later);
+    return out;
 }
 
 std::string updatedText(const SavedItem& item) {

@@ -1,7 +1,9 @@
 // The library of saved quizzes (one JSON file per quiz in the library folder)
-// and the working draft. Quiz data is stored byte for byte as it came. No
-// lock: every write replaces a whole file (writeFileSafe), every read reads
-// a whole file. Safe from any thread.
+// and the working draft. Quiz data is stored byte for byte as it came; a quiz
+// with pictures names them in the picture store (picture_store.h). The files
+// have no lock: every write replaces a whole file (writeFileSafe), every read
+// reads a whole file. The list keeps what it needs of each file in memory,
+// under a lock of its own, until the file changes. Safe from any thread.
 #pragma once
 
 #include <functional>
@@ -22,7 +24,8 @@ struct SavedItem {
     bool known = false;   // whether `updated` could be had
 };
 
-// Newest first.
+// Newest first. Only files whose size or modification time changed since the
+// last list are read.
 std::vector<SavedItem> listSaved();
 
 // How a list of 64 files or more shares out its reading: `threads` readers

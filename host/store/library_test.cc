@@ -153,6 +153,45 @@ TEST(ListSaved, ReadsTitlesOnlyFromValidJSON) {
     fs::remove_all(home);
 }
 
+// A file that keeps its size and modification time is not read again; one
+// saved anew is, and one removed leaves the list.
+TEST(ListSaved, ReadsAgainOnlyFilesThatChanged) {
+    namespace fs = std::filesystem;
+    fs::path home = fs::temp_directory_path() / ("library_cache_test_" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    std::optional<std::string> old;
+    if (const char* v = std::getenv("XDG_CONFIG_HOME")) old = v;
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    fs::create_directories(savedDir());
+    const std::string a = savedDir() + "/aaaaaaaaaaaaaaaaaaaa.json", b = savedDir() + "/bbbbbbbbbbbbbbbbbbbb.json";
+    ASSERT_TRUE(writeFileSafe(a, R"({"title":"one"})"));
+    ASSERT_TRUE(writeFileSafe(b, R"({"title":"two"})"));
+    auto titles = [] {
+        std::vector<std::string> out;
+        for (const auto& item : listSaved()) out.push_back(item.id.substr(0, 1) + ":" + item.title);
+        std::ranges::sort(out);
+        return out;
+    };
+    EXPECT_EQ(titles(), (std::vector<std::string>{"a:one", "b:two"}));
+
+    // The same size and time, other bytes: the list still has what it read.
+    const auto time = fs::last_write_time(a);
+    std::ofstream(a, std::ios::binary | std::ios::trunc) << R"({"title":"ONE"})";
+    fs::last_write_time(a, time);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"a:one", "b:two"}));
+    // Saved anew (a new file renamed over the old one), of the same size.
+    ASSERT_TRUE(writeFileSafe(b, R"({"title":"TWO"})"));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"a:one", "b:TWO"}));
+    fs::remove(a);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"b:TWO"}));
+    ASSERT_TRUE(writeFileSafe(a, R"({"title":"back"})"));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"a:back", "b:TWO"}));
+
+    if (old) ::setenv("XDG_CONFIG_HOME", old->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(home);
+}
+
 TEST(ListSaved, ALargeLibraryReadByThreadsOrWithoutThemListsEachQuizOnceNewestFirst) {
     namespace fs = std::filesystem;
     fs::path home = fs::temp_directory_path() / ("library_threads_" + std::to_string(::getpid()));
@@ -196,7 +235,17 @@ TEST(ListSaved, ALargeLibraryReadByThreadsOrWithoutThemListsEachQuizOnceNewestFi
                                               }}},
         {"none asked for", {0, nullptr}},
     };
+    // Each case finds every file changed (all an hour older than for the
+    // case before, in the same order), so that it reads them all.
+    auto ageAll = [&](int hours) {
+        for (size_t age = 0; age < newestFirst.size(); ++age) {
+            fs::path file = savedDir() + "/" + newestFirst[age] + ".json";
+            if (fs::exists(file)) fs::last_write_time(file, now - std::chrono::seconds(age) - std::chrono::hours(hours));
+        }
+    };
+    int hours = 0;
     for (const auto& c : cases) {
+        ageAll(++hours);
         std::vector<std::string> ids, titles;
         for (const auto& item : listSaved(c.readers)) {
             ids.push_back(item.id);
@@ -212,6 +261,7 @@ TEST(ListSaved, ALargeLibraryReadByThreadsOrWithoutThemListsEachQuizOnceNewestFi
 
     // Below 64 files no thread is asked for.
     for (size_t i = 63; i < count; ++i) fs::remove(savedDir() + "/" + newestFirst[i] + ".json");
+    ageAll(++hours);
     int asked = 0;
     auto few = listSaved({3, [&](std::function<void()>) -> std::optional<std::thread> {
                               ++asked;

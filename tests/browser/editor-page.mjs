@@ -13,8 +13,8 @@ export function launch() {
   return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ARGS });
 }
 
-export async function editorApp({ accepted = true, env, home } = {}) {
-  const app = await startApp({ env, home });
+export async function editorApp({ accepted = true, env, home, keepAlive } = {}) {
+  const app = await startApp({ env, home, keepAlive });
   if (accepted) await app.api('/api/accept', {});
   return app;
 }

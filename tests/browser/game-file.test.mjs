@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { startGameApp, launch, makeQuiz, packed, seen, installClock, stopClock } from './game-page.mjs';
+import { makePNG, pngAddress, makeJPEG, jpegAddress } from '../core/pictures.mjs';
 
 const ANSWER = 'התשובה הסודית';
 const QUESTION = 'שאלה שלא רואים בקובץ';
@@ -19,7 +20,9 @@ describe('the stand-alone game file', () => {
   let text;
   const dir = mkdtempSync(join(tmpdir(), 'zelfira-game-file-'));
   const quiz = makeQuiz({ cats: 2, qs: 2, seconds: 10, title: 'קובץ משחק' });
-  quiz.cats[0].qs[0] = { ...quiz.cats[0].qs[0], q: QUESTION, a: ANSWER, note: 'הערה נסתרת' };
+  // The file carries the question's picture and the answer's.
+  const picture = pngAddress(makePNG(64, 40, (x) => [x < 32 ? 200 : 20, 90, 160, 255]));
+  quiz.cats[0].qs[0] = { ...quiz.cats[0].qs[0], q: QUESTION, a: ANSWER, note: 'הערה נסתרת', img: picture, aimg: jpegAddress(makeJPEG()) };
 
   before(async () => {
     [app, browser] = await Promise.all([startGameApp(), launch()]);
@@ -39,6 +42,13 @@ describe('the stand-alone game file', () => {
     assert.ok(!text.includes(app.token));
   });
 
+  // The natural width of the picture shown in `sel`, once decoded.
+  const pictureWidth = (page, sel) => page.evaluate(async (s) => {
+    const img = document.querySelector(s);
+    await img.decode();
+    return img.naturalWidth;
+  }, sel);
+
   for (const device of [
     { name: 'desktop', options: { viewport: { width: 1280, height: 800 } } },
     { name: 'phone', options: { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true } },
@@ -47,6 +57,12 @@ describe('the stand-alone game file', () => {
       const context = await browser.newContext(device.options);
       const requests = [];
       context.on('request', (r) => requests.push(r.url()));
+      // Any request to the network fails, and fails the test.
+      const network = [];
+      await context.route(/^(https?|wss?|ftp):/, (route) => {
+        network.push(route.request().url());
+        return route.abort();
+      });
       const page = await context.newPage();
       const errors = [];
       page.on('pageerror', (e) => errors.push(String(e)));
@@ -58,8 +74,10 @@ describe('the stand-alone game file', () => {
       await press('[data-act=new]');
       await press('[data-tile="0-0"]');
       assert.equal((await seen(page)).question, QUESTION);
+      assert.equal(await pictureWidth(page, '.q-pic img'), 64);
       await press('[data-act=reveal]');
       assert.equal(await page.textContent('#answer .ans'), ANSWER);
+      assert.equal(await pictureWidth(page, '#answer .a-pic img'), 16);
       await press('[data-win="1"]');
       await page.clock.runFor(12_000); // past the wait, and two keep-alive periods of a window
       const s = await seen(page);
@@ -68,10 +86,10 @@ describe('the stand-alone game file', () => {
       await press('[data-act=resume]');
       assert.deepEqual((await seen(page)).scores, [0, 100]);
       assert.deepEqual(errors, []);
-      assert.deepEqual(requests.filter((u) => !u.startsWith('data:')), [url, url], 'requests besides the file itself');
+      assert.deepEqual(requests.filter((u) => !/^(data|blob):/.test(u)), [url, url], 'requests besides the file itself');
+      assert.deepEqual(network, []);
 
       // Only the signature link leaves the file, to the maker's site.
-      await context.route(/^https?:/, (route) => route.abort());
       const [popup] = await Promise.all([page.waitForEvent('popup'), press('.sig a')]);
       assert.match(requests.at(-1), /^https:\/\//);
       await popup.close();

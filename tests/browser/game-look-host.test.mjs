@@ -1,6 +1,7 @@
 // The host's window beside the audience's (game-look.mjs): its board with the
-// doubles, a question with its answer (open and multiple choice), a double and
-// the answer shown, at the sizes of an old projector, a laptop and a monitor.
+// doubles, a question with its answer (open and multiple choice; with the
+// question's picture and the answer's), a double and the answer shown, at the
+// sizes of an old projector, a laptop and a monitor.
 // It fits as the game does (no scrolling, controls whole and 44 px or more,
 // texts at 12 px or more), and axe-core finds nothing in it. Screenshots go to
 // the build folder's screens/game/host-*.png.
@@ -57,9 +58,11 @@ describe('the host window at every computer size', () => {
       };
       await check('board');
       assert.ok(await host.$('.tile.dbl[data-tile="1-2"]'), 'the double at 1-2 is marked');
-      for (const [tile, screen] of [['0-2', 'question'], ['0-1', 'choice']]) {
+      // The question with a wide picture and its answer's (both shown to the host at once), and the choice with a tall one.
+      for (const [tile, screen] of [['0-2', 'question'], ['0-1', 'choice'], ['3-2', 'picture'], ['4-1', 'picture-choice']]) {
         await host.click(`[data-tile="${tile}"]`);
         await host.waitForSelector('.q-screen .host-tag');
+        await host.waitForFunction(() => [...document.querySelectorAll('.q-screen img[data-pic]')].every((i) => i.complete && i.naturalWidth > 0));
         await check(screen);
         await host.keyboard.press('Escape');
         await host.waitForSelector('.board-screen');

@@ -7,7 +7,8 @@
 // computer screen, no text is smaller than 12 px (10 px on a phone), the
 // texts of the quiz fit their boxes, the score bar keeps fifteen characters
 // of every name; an ordinary question on 1080p is 64 px or more and larger
-// on 4K. Screenshots of every screen go to the build folder's screens/game/,
+// on 4K; a question with a picture keeps its text inside the room the picture
+// leaves it, and its answer with the answer's picture fits as well. Screenshots of every screen go to the build folder's screens/game/,
 // to be looked at. The axe-core check of WCAG 2.1 A and AA runs on each
 // screen and dialog. The checks are shared by the test files that run them
 // (game-look*.test.mjs), a quiz and a set of sizes or the axe-core check to
@@ -22,6 +23,7 @@ import { axeViolations } from './axe.mjs';
 import { storageKey } from '../../web/game/rules.js';
 import { extrasKey } from '../../web/game/history.js';
 import { largestQuiz } from '../../bench/largest-quiz.mjs';
+import { makePNG, pngAddress, makeJPEG, jpegAddress } from '../core/pictures.mjs';
 
 export const DIR = join(dirname(BIN), 'screens', 'game');
 export const COMPUTERS = [[1024, 768], [1280, 720], [1366, 768], [1920, 1080], [3840, 2160]];
@@ -40,6 +42,11 @@ function ordinaryQuiz() {
       if (qi % 2) Object.assign(x, { type: 'choice', opts: ['יהודה', 'יונתן', 'שמעון', 'אלעזר'], correct: 0 });
     });
   });
+  // A question with a wide picture and an answer picture; a choice question with a tall picture.
+  Object.assign(quiz.cats[3].qs[2], { img: pngAddress(makePNG(640, 400, (x, y) => [x < 320 ? 230 : 30, y < 200 ? 160 : 40, 90, 255])),
+    aimg: jpegAddress(makeJPEG()) });
+  Object.assign(quiz.cats[4].qs[1], { img: pngAddress(makePNG(300, 480, (x, y) => [40, x < 150 ? 200 : 90, y < 240 ? 220 : 60, 255])) });
+  quiz.pictured = ['3-2', '4-1'];
   return quiz;
 }
 
@@ -117,6 +124,13 @@ export function problems(page, { floor, computer, whole }) {
       const b = box.querySelector('.pm').getBoundingClientRect();
       if (a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5) out.push(`score ${box.querySelector('.sc').textContent} under its buttons`);
     }
+    // With a picture, the question's texts stay in the room the picture leaves them.
+    const body = document.querySelector('.q-stage.has-pic .q-body');
+    if (body && (body.scrollHeight > body.clientHeight + 1 || body.scrollWidth > body.clientWidth + 1)) {
+      out.push(`${name(body)} runs over the picture: ${body.scrollWidth}x${body.scrollHeight} in ${body.clientWidth}x${body.clientHeight}`);
+    }
+    const pic = document.querySelector('.q-pic img');
+    if (pic && (pic.naturalWidth === 0 || pic.getBoundingClientRect().height < Math.min(H, W) * 0.12)) out.push(`the picture at ${Math.round(pic.getBoundingClientRect().height)} px high`);
     const q = document.querySelector('.q-text');
     return { out, question: q ? parseFloat(getComputedStyle(q).fontSize) : null,
       board: document.querySelector('.board')?.getBoundingClientRect().width ?? null };
@@ -201,6 +215,17 @@ export function describeWalk({ quizzes = [], axe = [], only = null }) {
             await page.keyboard.press('l');
             await check('buzzed');
             await page.keyboard.press('Escape');
+            // The questions with a picture, and their answers (the answer's picture with it).
+            for (const tile of quiz.pictured || []) {
+              await page.click(`[data-tile="${tile}"]`);
+              await page.clock.runFor(1800);
+              await page.evaluate(() => document.querySelector('.q-pic img').decode());
+              await check(`picture-${tile}`);
+              await page.keyboard.press('Space');
+              await page.evaluate(() => Promise.all([...document.querySelectorAll('#answer img')].map((img) => img.decode())));
+              await check(`picture-${tile}-answer`);
+              await page.keyboard.press('Escape');
+            }
             await page.click('[data-tile="1-1"]');
             await page.clock.runFor(quiz.seconds * 1000);
             await check('timeout');

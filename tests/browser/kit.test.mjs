@@ -13,6 +13,7 @@ import { startApp } from '../process/harness.mjs';
 import { loadCore } from '../core/load-core.mjs';
 import { holidayQuiz, fullQuiz, englishQuiz, capitalsQuiz } from '../core/kit-quizzes.mjs';
 import { axeViolations } from './axe.mjs';
+import { makePNG, pngAddress } from '../core/pictures.mjs';
 
 const Core = loadCore();
 const QUIET = ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-gpu'];
@@ -226,6 +227,53 @@ describe('kit page', () => {
       await page.close();
     });
   }
+
+  // Questions from a few words to the limit of their text, each card with a
+  // picture and again without: a picture never makes a card taller. It takes
+  // the room the text leaves, at least 14 mm where smaller type makes that
+  // room (a short question keeps its type whole), else what the text leaves at
+  // its smallest type, and none where that would be a sliver.
+  it('a question card\'s picture takes the room its text leaves and never makes the card taller', async () => {
+    const words = 'כמה נרות מדליקים בחנוכה בכל הלילות יחד כולל השמש? ';
+    const lengths = [1, 3, 5, 6, 7, 8, 9, 10, 11, 12, 14];
+    const picture = pngAddress(makePNG(160, 120, (x, y) => [x < 80 ? 220 : 40, 90, y < 60 ? 200 : 60, 255]));
+    const quiz = (withPictures) => {
+      const d = Core.clean(holidayQuiz());
+      d.cats = [{ name: 'אורך', qs: lengths.slice(0, 10).map((n) => ({ type: 'open', q: words.repeat(n).trim().slice(0, 600), a: 'שלושים ושש', note: '' })) },
+        { name: 'אורך', qs: lengths.slice(10).map((n) => ({ type: 'choice', q: words.repeat(n).trim().slice(0, 600), opts: ['אחת', 'שתיים', 'שלוש', 'ארבע'], correct: 0, note: '' })) }];
+      if (withPictures) for (const c of d.cats) for (const x of c.qs) x.img = picture;
+      return Core.clean(d);
+    };
+    const cardsOf = async (d) => {
+      const { page, errors } = await open(await jobPath(d, ['cards']));
+      const shown = await page.evaluate((mm) => [...document.querySelectorAll('.card')].map((card) => {
+        const r = card.getBoundingClientRect();
+        const pic = card.querySelector('.cp');
+        const p = pic && pic.getBoundingClientRect();
+        const last = card.lastElementChild.getBoundingClientRect();
+        return { rows: Math.round(r.height / (64 * mm)), k: Number(card.style.getPropertyValue('--k') || 1), squeezed: card.classList.contains('squeezed'),
+          pic: p && !pic.hidden ? Math.round(p.height / mm * 10) / 10 : null, inside: last.bottom <= r.bottom + 0.5 && (!p || pic.hidden || (p.top >= r.top && p.bottom <= last.top + 0.5)) };
+      }), MM);
+      assert.deepEqual(errors, []);
+      return { page, shown };
+    };
+    const plain = await cardsOf(quiz(false));
+    await plain.page.close();
+    const { page, shown } = await cardsOf(quiz(true));
+    assert.deepEqual(shown.map((c) => c.rows), plain.shown.map((c) => c.rows), 'rows of each card, with pictures and without');
+    assert.deepEqual(shown.filter((c) => !c.inside), [], 'cards whose picture or text runs out of them');
+    // At least 14 mm unless only what the text leaves (and left out where that is a sliver or nothing).
+    assert.deepEqual(shown.flatMap((c, i) => (c.squeezed ? (c.pic === null || c.pic >= 6 ? [] : [i]) : c.pic >= 14 - 0.1 ? [] : [i])), [],
+      'cards with too small a picture');
+    assert.ok(shown[0].pic > 30 && shown[0].k === 1, `a short question: type ${shown[0].k}, picture ${shown[0].pic} mm`);
+    assert.ok(shown.some((c) => c.squeezed && c.pic !== null && c.rows === 1), 'some card with its picture in what the text leaves');
+    assert.ok(shown.every((c) => !c.squeezed || c.pic === null || c.k === 0.65), 'a picture in what the text leaves: the text at its smallest');
+    assert.ok(shown.some((c) => !c.squeezed && c.k < 1), 'some card with smaller type for its picture\'s 14 mm');
+    assert.ok(shown.some((c) => c.pic === null), 'some card whose text leaves its picture no room');
+    mkdirSync('build/screens', { recursive: true });
+    await page.locator('body > .cards').first().screenshot({ path: 'build/screens/kit-pictured-cards.png' });
+    await page.close();
+  });
 
   it('an English quiz: its texts run left to right in a right-to-left kit, Hebrew ones with English inside stay right to left', async () => {
     const quiz = Core.clean(englishQuiz());

@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadCore } from './load-core.mjs';
 import { EDIT_TYPES, typedPoints } from '../../web/core/edit.js';
+import { PNG, JPEG } from './pictures.mjs';
 
 const Core = loadCore();
 const question = (q, more = {}) => ({ ...Core.blankQuestion(), q, a: q ? 'A ' + q : '', ...more });
@@ -86,6 +87,31 @@ const CASES = [
     { type: 'editQuestion', ci: 0, qi: 0, field: 'correct', value: 2 }, (d) => assert.deepEqual([d.cats[0].qs[0].correct, d.cats[0].qs[0].a], [2, 'r'])],
   ['type into a question that is not there', quiz(), { type: 'editQuestion', ci: 1, qi: 4, field: 'q', value: 'x' }, same],
   ['type into no field', quiz(), { type: 'editQuestion', ci: 0, qi: 0, field: 'type', value: 'choice' }, same],
+
+  ['put a picture to a question', quiz(), { type: 'setPicture', ci: 0, qi: 1, which: 'img', value: PNG },
+    (d) => assert.deepEqual([d.cats[0].qs[1].img, d.cats[0].qs[0].img], [PNG, undefined])],
+  ['put the question\'s picture beside the answer\'s: the question\'s comes first',
+    quiz({ cats: [{ name: 'a', qs: [question('x', { aimg: JPEG })] }] }), { type: 'setPicture', ci: 0, qi: 0, which: 'img', value: PNG },
+    (d) => assert.deepEqual(Object.keys(d.cats[0].qs[0]).slice(-2), ['img', 'aimg'])],
+  ['replace a picture', quiz({ cats: [{ name: 'a', qs: [question('x', { img: PNG })] }] }),
+    { type: 'setPicture', ci: 0, qi: 0, which: 'img', value: JPEG }, (d) => assert.equal(d.cats[0].qs[0].img, JPEG)],
+  ['take the answer\'s picture away: no member left', quiz({ cats: [{ name: 'a', qs: [question('x', { img: PNG, aimg: JPEG })] }] }),
+    { type: 'setPicture', ci: 0, qi: 0, which: 'aimg', value: null },
+    (d) => assert.deepEqual([d.cats[0].qs[0].img, 'aimg' in d.cats[0].qs[0]], [PNG, false])],
+  ['take away a picture that is not there', quiz(), { type: 'setPicture', ci: 0, qi: 0, which: 'img', value: '' }, same],
+  ['put what is no picture', quiz(), { type: 'setPicture', ci: 0, qi: 0, which: 'img', value: 'data:image/svg+xml,<svg/>' }, same],
+  ['put the picture it has', quiz({ cats: [{ name: 'a', qs: [question('x', { img: PNG })] }] }),
+    { type: 'setPicture', ci: 0, qi: 0, which: 'img', value: PNG }, same],
+  ['put a picture into a member that holds none', quiz(), { type: 'setPicture', ci: 0, qi: 0, which: 'note', value: PNG }, same],
+  ['put a picture to a question that is not there', quiz(), { type: 'setPicture', ci: 1, qi: 3, which: 'img', value: PNG }, same],
+  ['undo an addition while the picture is there', quiz({ cats: [{ name: 'a', qs: [question('x', { img: PNG })] }] }),
+    { type: 'setPicture', ci: 0, qi: 0, which: 'img', value: null, was: PNG }, (d) => assert.ok(!('img' in d.cats[0].qs[0]))],
+  ['undo an addition after another picture came in its place', quiz({ cats: [{ name: 'a', qs: [question('x', { img: JPEG })] }] }),
+    { type: 'setPicture', ci: 0, qi: 0, which: 'img', value: null, was: PNG }, same],
+  ['undo a removal', quiz(), { type: 'setPicture', ci: 0, qi: 0, which: 'aimg', value: PNG, was: undefined },
+    (d) => assert.equal(d.cats[0].qs[0].aimg, PNG)],
+  ['undo a removal after a picture came in', quiz({ cats: [{ name: 'a', qs: [question('x', { aimg: JPEG })] }] }),
+    { type: 'setPicture', ci: 0, qi: 0, which: 'aimg', value: PNG, was: undefined }, same],
 
   ['switch to choice: the answer becomes option א', quiz({ cats: [{ name: 'a', qs: [question('x', { a: 'ירושלים', correct: 2 })] }] }),
     { type: 'switchType', ci: 0, qi: 0, to: 'choice' },

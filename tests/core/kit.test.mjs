@@ -216,3 +216,19 @@ test('a quiz without a question gives no card sheet, and data in any form gives 
     assert.deepEqual(kinds(Core.kitParts(d).body), ['guide', 'sheet', 'sheet', 'cards', 'cards', 'scores', 'diploma', 'diploma']);
   }
 });
+
+test('pictures: named by key in the guide\'s rows and on the cards, never as addresses in the markup', async () => {
+  const { PNG, JPEG } = await import('./pictures.mjs');
+  const d = { title: 't', cats: [{ name: 'c', qs: [{ q: 'one', a: 'x', img: PNG, aimg: JPEG }, { q: 'two', a: 'y' }] }] };
+  const { body } = Core.kitParts(d, ['guide', 'cards']);
+  assert.ok(!body.includes('data:image'), 'no picture inside the markup');
+  const keys = [...body.matchAll(/<img class="(\w+)" data-pic="(p\d+)" alt="">/g)].map((m) => [m[1], m[2]]);
+  assert.deepEqual(keys, [['gp', Core.pictureKey(PNG)], ['gp', Core.pictureKey(JPEG)], ['cp', Core.pictureKey(PNG)]]);
+  assert.equal(Core.pictureKey(PNG), Core.pictureKey(PNG.slice(0)), 'one key per picture');
+  const [guide] = pieces(body).filter((p) => p.kind === 'guide');
+  // (An English text stands in a block of its own direction.)
+  assert.match(guide.html, new RegExp('<td class="tx"><img class="gp" data-pic="' + Core.pictureKey(PNG) + '" alt="">(<div dir="ltr">)?one'),
+    'the question\'s picture beside its text');
+  assert.equal(Core.kitParts(holidayQuiz()).body.includes('<img'), false);
+});
+

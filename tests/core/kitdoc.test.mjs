@@ -188,6 +188,10 @@ test('every document: texts as text, colours as six hex digits, only the keys th
       }
     }
     for (const r of runs) {
+      if ('img' in r) {
+        assert.deepEqual(Object.keys(r), ['img', 'w', 'h']);
+        continue;
+      }
       for (const k of Object.keys(r)) assert.ok(RUN_KEYS.includes(k), k);
       assert.equal(typeof r.text, 'string');
       if ('color' in r) assert.match(r.color, HEX);
@@ -206,3 +210,29 @@ test('every document: texts as text, colours as six hex digits, only the keys th
   const sheet = Core.kitDoc({ teams: [{ name: 'x', color: '#AbCdEf' }] }, ['sheets']).blocks;
   assert.equal(sheet.find((b) => b.t === 'h2').runs[0].color, 'AbCdEf');
 });
+
+test('pictures: small in the guide beside the question and the answer, fitted to the card; none where a quiz has none', async () => {
+  const { makePNG, pngAddress, JPEG } = await import('./pictures.mjs');
+  const wide = pngAddress(makePNG(400, 100));
+  const d = { title: 't', cats: [{ name: 'c', qs: [
+    { q: 'with both', a: 'x', img: wide, aimg: JPEG }, { q: 'none', a: 'y' }, { q: 'answer only', a: 'z', aimg: wide },
+  ] }] };
+  const doc = Core.kitDoc(d, ['guide', 'cards']);
+  const tables = doc.blocks.filter((b) => b.t === 'table');
+  const [guide, cards] = tables;
+  const pictures = (paras) => paras.flat().filter((r) => 'img' in r);
+  const rows = guide.rows.slice(1);
+  // Fitted into the guide's box of 72 by 54 points: a picture of 400 by 100 and one of 16 by 8 both fill it across.
+  assert.deepEqual(pictures(rows[0][1].paras), [{ img: wide, w: 72, h: 18 }]);
+  assert.deepEqual(pictures(rows[0][2].paras), [{ img: JPEG, w: 72, h: 36 }]);
+  assert.deepEqual(pictures(rows[1][1].paras).concat(pictures(rows[1][2].paras)), []);
+  assert.deepEqual(pictures(rows[2][1].paras), []);
+  assert.deepEqual(pictures(rows[2][2].paras), [{ img: wide, w: 72, h: 18 }]);
+  // The picture follows the question's text on its card; a card shows no answer picture.
+  const card = cards.rows[0][0].paras;
+  assert.deepEqual(card[2], [{ img: wide, w: 200, h: 50 }]);
+  assert.deepEqual(pictures(cards.rows[1][0].paras), []);
+  // A picture whose header tells no size stays out rather than be drawn wrong.
+  assert.equal(JSON.stringify(Core.kitDoc(holidayQuiz())).includes('img'), false);
+});
+

@@ -90,3 +90,22 @@ test('unpack refuses data it cannot read', () => {
   // the helper itself is sound: readable bytes come back
   assert.deepEqual(Core.unpack(packBytes([...new TextEncoder().encode('{"title":"ok"}')], 14)).title, 'ok');
 });
+
+test('pictures travel beside the packed text, each once, and come back to their places', async () => {
+  const { PNG, JPEG } = await import('./pictures.mjs');
+  const d = Core.clean({ ...hebrew, cats: [{ name: 'c', qs: [
+    { q: 'one', a: 'x', img: PNG, aimg: JPEG }, { q: 'two', a: 'y' }, { q: 'three', a: 'z', aimg: PNG },
+  ] }] });
+  const p = Core.pack(d);
+  assert.deepEqual(Object.keys(p), ['packed', 'n', 'pics']);
+  assert.deepEqual(p.pics, [PNG, JPEG]);
+  const bare = Core.pack({ ...d, cats: [{ ...d.cats[0], qs: d.cats[0].qs.map(({ img, aimg, ...x }) => x) }] });
+  assert.ok(p.packed.length < bare.packed.length + 60, 'the scrambled text holds only the places of the pictures');
+  assert.deepEqual(Core.unpack(JSON.parse(JSON.stringify(p))), d);
+  // A place that names no picture, or what is no picture, leaves the question without one.
+  const broken = { ...p, pics: ['data:image/svg+xml,<svg/>'] };
+  const back = Core.unpack(broken);
+  assert.ok(!('img' in back.cats[0].qs[0]) && !('aimg' in back.cats[0].qs[0]) && !('aimg' in back.cats[0].qs[2]));
+  // Without pictures the packed form is as it always was.
+  assert.deepEqual(Object.keys(Core.pack(Core.clean(hebrew))), ['packed', 'n']);
+});

@@ -40,7 +40,7 @@ describe('the Debian package', () => {
     assert.equal(field('Architecture'), 'amd64');
     assert.equal(field('Section'), 'education');
     const depends = field('Depends').split(/,\s*/).map((d) => d.split(' ')[0]);
-    for (const d of ['libc6', 'zlib1g', 'libcurl4', 'xdg-utils']) assert.ok(depends.includes(d), `Depends: ${field('Depends')}`);
+    for (const d of ['libc6', 'zlib1g', 'libnettle8', 'libcurl4', 'xdg-utils']) assert.ok(depends.includes(d), `Depends: ${field('Depends')}`);
     assert.equal(field('Recommends'), 'chromium | microsoft-edge-stable | google-chrome-stable, ca-certificates');
     // No maintainer scripts: removing the package leaves every home folder alone.
     const members = execFileSync('dpkg-deb', ['--ctrl-tarfile', DEB]);

@@ -109,6 +109,10 @@ function readLines(file) {
  * opts.wait     false: do not wait for "/" to answer (default true)
  * opts.token    false: requests send no X-Token by default
  * opts.args     the program's arguments (default none)
+ * opts.keepAlive true: asks "/alive" every 5 s from the start until stop, as
+ *                the program's windows do, for a test whose work elsewhere (a
+ *                browser of its own on a loaded machine) may outlast the
+ *                program's 45 s idle shutdown
  */
 export async function startApp(opts = {}) {
   const work = mkdtempSync(join(tmpdir(), 'zelfira-stubs-'));
@@ -206,6 +210,7 @@ export async function startApp(opts = {}) {
       return page;
     },
     async stop() {
+      clearInterval(alive);
       if (running) {
         child.kill('SIGKILL');
         await exited;
@@ -221,6 +226,7 @@ export async function startApp(opts = {}) {
       }
     },
   };
+  const alive = opts.keepAlive ? setInterval(() => { if (running) rawHttp(port, '/alive', { timeout: 4000 }).catch(() => {}); }, 5000).unref() : null;
   if (opts.wait !== false) {
     try {
       await app.ready();

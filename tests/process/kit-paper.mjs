@@ -5,6 +5,7 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { holidayQuiz, fullQuiz } from '../core/kit-quizzes.mjs';
+import { makePNG, makeJPEG, pngAddress, jpegAddress } from '../core/pictures.mjs';
 
 export const havePoppler = existsSync('/usr/bin/pdfinfo') && existsSync('/usr/bin/pdftotext') && existsSync('/usr/bin/pdftoppm');
 
@@ -27,6 +28,38 @@ export function paperQuizzes(Core) {
     { name: 'holiday', data: holiday, teamMark: (i) => holiday.teams[i].name, cardRows: 1 },
     { name: 'full', data: full, teamMark: (i) => 'team' + i, cardRows: 2 },
   ];
+}
+
+// The holiday quiz with three pictures, each of a size of its own: the first
+// question's (120 by 90) and its answer's (16 by 8), and the third question
+// of the second category's (64 by 48).
+export function picturedQuiz(Core) {
+  const d = Core.clean(holidayQuiz());
+  const stripes = (w, h) => pngAddress(makePNG(w, h, (x, y) => ((x >> 3) + (y >> 3)) % 2 ? [200, 40, 40, 255] : [250, 220, 60, 255]));
+  d.cats[0].qs[0] = { ...d.cats[0].qs[0], img: stripes(120, 90), aimg: jpegAddress(makeJPEG()) };
+  d.cats[1].qs[2] = { ...d.cats[1].qs[2], img: stripes(64, 48) };
+  return { name: 'pictured', data: d, teamMark: (i) => d.teams[i].name, cardRows: 1 };
+}
+
+// The pictures drawn on each page, as "width x height", from poppler's list.
+export function pdfImages(path) {
+  const list = execFileSync('pdfimages', ['-list', path], { encoding: 'utf8' });
+  const pages = {};
+  for (const line of list.split('\n').slice(2)) {
+    const f = line.trim().split(/\s+/);
+    if (f.length < 5 || f[2] === 'smask') continue;
+    (pages[Number(f[0])] ??= []).push(f[3] + 'x' + f[4]);
+  }
+  return pages;
+}
+
+// The pictures on the pages of a part (those it starts and those it runs on to).
+export function picturesOfPart(images, kinds, kind) {
+  let part = '';
+  return kinds.flatMap((k, i) => {
+    if (k !== 'more') part = k;
+    return part === kind ? images[i + 1] ?? [] : [];
+  });
 }
 
 const BIDI = /[\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;

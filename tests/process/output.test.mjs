@@ -14,6 +14,7 @@ import { inflateRawSync } from 'node:zlib';
 import { startApp, sleep } from './harness.mjs';
 import { INVALID_DATA, SAVING_FAILED, WORD_FAILED, WINDOW_GONE, GAME_WORD, FOLDER, TITLE, TITLE2 } from './texts.mjs';
 import { loadCore } from '../core/load-core.mjs';
+import { makePNG, makeJPEG, pngAddress, jpegAddress } from '../core/pictures.mjs';
 
 const ID = /^[0-9a-f]{20}$/;
 
@@ -63,7 +64,8 @@ function readZip(buf) {
     const name = buf.toString('utf8', at + 46, at + 46 + nameLen);
     const dataAt = local + 30 + buf.readUInt16LE(local + 26) + buf.readUInt16LE(local + 28);
     const raw = buf.subarray(dataAt, dataAt + size);
-    entries.push({ name, local, text: () => (method === 8 ? inflateRawSync(raw) : raw).toString('utf8') });
+    const bytes = () => (method === 8 ? inflateRawSync(raw) : raw);
+    entries.push({ name, local, bytes, text: () => bytes().toString('utf8') });
     at += 46 + skip;
   }
   return entries;
@@ -90,7 +92,10 @@ exec '${process.execPath}' -e 'require("fs").appendFileSync(${JSON.stringify(log
 
 describe('quiz files, game pages and Word documents', () => {
   let app;
-  before(async () => { app = await startApp(); });
+  // Kept alive as its windows would keep it: the stand-alone page's test opens a
+  // browser of its own and asks the program nothing meanwhile, which on a loaded
+  // machine can take longer than the idle shutdown allows.
+  before(async () => { app = await startApp({ keepAlive: true }); });
   after(async () => { await app?.stop(); });
 
   it('refuses undecodable bodies on every route that reads one, and writes, opens and starts nothing', async () => {
@@ -224,6 +229,16 @@ describe('quiz files, game pages and Word documents', () => {
     assert.ok(part('word/document.xml').includes('a &lt; b'));
     assert.ok(part('docProps/core.xml').includes(`${TITLE} &amp; co`));
     assert.ok(part('word/footer1.xml').includes('credit line'));
+
+    // Pictures named in the picture store come from it; a name it lacks, and bytes that are no picture, are left out.
+    const png = makePNG(7, 5);
+    const { name } = await ok(app.api('/api/picture', { data: pngAddress(png) }));
+    const picDoc = { blocks: [{ t: 'p', runs: [{ img: name, w: 40 }, { img: `pictures/${'1'.repeat(64)}.png` },
+      { img: pngAddress(Buffer.from('no picture')) }, { img: jpegAddress(makeJPEG()) }] }] };
+    const media = readZip(readFileSync((await ok(app.api('/api/docx', { name: 'pics', doc: picDoc }))).path))
+      .filter((e) => e.name.startsWith('word/media/'));
+    assert.deepEqual(media.map((e) => e.name), ['word/media/pic1.png', 'word/media/pic2.jpg']);
+    assert.deepEqual(media[0].bytes(), png);
 
     // Text cut by UTF-16 units keeps half an emoji, which JSON.stringify sends as a lone escape.
     const cut = await ok(app.api('/api/docx', { name: 'cut', doc: { title: 'ab😀'.slice(0, 3), blocks: [] } }));

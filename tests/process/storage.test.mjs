@@ -11,7 +11,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import net from 'node:net';
 import { startApp, sleep } from './harness.mjs';
-import { INVALID_DATA, SAVING_FAILED, NOT_FOUND } from './texts.mjs';
+import { INVALID_DATA, SAVING_FAILED, NOT_FOUND, BAD_PICTURE } from './texts.mjs';
+import { makePNG, makeJPEG, pngAddress, jpegAddress } from '../core/pictures.mjs';
+import { createHash } from 'node:crypto';
 
 const ID = /^[0-9a-f]{20}$/;
 // RFC 3339 with a fraction of up to nine digits (no trailing zero) and an offset.
@@ -206,6 +208,41 @@ describe('library and draft', () => {
     assert.equal((await ok(app.api('/api/state'))).draft, 'just text');
     await failsWith(post(app, '/api/draft', '{"open": '), INVALID_DATA);
     assert.equal(readFileSync(join(configDir(app), 'draft.json'), 'utf8'), '"just text"');
+  });
+});
+
+describe('the picture store', () => {
+  let app;
+  before(async () => { app = await startApp(); });
+  after(async () => { await app?.stop(); });
+  const png = makePNG(5, 3);
+  const jpeg = makeJPEG();
+  const sha = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+  it('keeps each picture once under the hash of its bytes, and gives it back by that name', async () => {
+    const a = await ok(app.api('/api/picture', { data: pngAddress(png) }));
+    const b = await ok(app.api('/api/picture', { data: jpegAddress(jpeg) }));
+    assert.deepEqual([a, b], [{ name: `pictures/${sha(png)}.png` }, { name: `pictures/${sha(jpeg)}.jpg` }]);
+    assert.deepEqual(await ok(app.api('/api/picture', { data: pngAddress(png) })), a, 'the same picture, the same name');
+    assert.deepEqual(readdirSync(join(configDir(app), 'pictures')).sort(), [`${sha(png)}.png`, `${sha(jpeg)}.jpg`].sort());
+    assert.deepEqual(readFileSync(join(configDir(app), a.name)), png);
+    const missing = `pictures/${'0'.repeat(64)}.png`;
+    const got = await ok(app.api('/api/pictures', { names: [b.name, missing, a.name, '../draft.json', a.name] }));
+    assert.deepEqual(got, { [a.name]: pngAddress(png), [b.name]: jpegAddress(jpeg) });
+    // A library entry and the draft that name their pictures are kept as they came.
+    const quiz = { title: 'x', cats: [{ name: 'c', qs: [{ q: 'q', img: a.name, aimg: b.name }] }] };
+    const { id } = await ok(app.api('/api/save', { id: '', data: quiz }));
+    assert.deepEqual(await ok(app.api('/api/load', { id })), quiz);
+  });
+
+  it('refuses what is no PNG or JPEG picture, and writes nothing', async () => {
+    for (const data of [jpegAddress(png), pngAddress(jpeg), 'data:image/svg+xml;base64,PHN2Zy8+', 'https://example.com/a.png',
+      pngAddress(Buffer.from('not a picture at all')), 'data:image/png;base64,' + '#'.repeat(40)]) {
+      await failsWith(app.api('/api/picture', { data }), BAD_PICTURE);
+    }
+    await failsWith(app.api('/api/picture', '[1]'), INVALID_DATA);
+    await failsWith(app.api('/api/pictures', '{"names":7}'), INVALID_DATA);
+    assert.equal(readdirSync(join(configDir(app), 'pictures')).length, 2);
   });
 });
 

@@ -4,6 +4,7 @@ export const INVALID_DATA = "המידע שנשלח לא תקין";
 export const INVALID_LINK = "קישור לא תקין";
 export const NOT_FOUND = "לא נמצא";
 export const SAVING_FAILED = "השמירה לא הצליחה";
+export const BAD_PICTURE = "התמונה לא תקינה: אפשר להוסיף רק תמונת PNG או JPEG";
 export const WORD_FAILED = "שמירת קובץ ה-Word לא הצליחה";
 // The PDF errors of the Linux build, which name a Linux desktop's own programs.
 export const PDF_NO_BROWSER = "לשמירה כ-PDF צריך דפדפן כמו Chromium או Google Chrome. אפשר להשתמש ב\"הדפסה\" ולבחור שם שמירה כקובץ PDF.";

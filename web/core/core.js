@@ -12,3 +12,6 @@ export { kitDoc } from "./kitdoc.js";
 export { quizTitle, catLabel, EDITOR, KIT, GAME } from "./texts.js";
 export { textDir, isolate } from "./direction.js";
 export { edit, parsePaste } from "./edit.js";
+export { PICTURE_BYTES, QUIZ_BYTES, isPicture, pictureSize, quizSize } from "./picture.js";
+export { pictureKey, pictureURL, showPictures, decodeAhead, decodedImage } from "./shown.js";
+export { PICTURE_SIDE, PictureError, makePicture } from "./scale.js";

@@ -6,6 +6,7 @@
 // Actions are records { type, ...arguments }; `ci` is a category's index, `qi`
 // a question's index in it.
 import { LIMITS, TEAM_COLORS, blankCat, blankQuestion, normalize } from "./model.js";
+import { isPicture } from "./picture.js";
 import { teamName } from "./texts.js";
 
 // The quiz settings that a field of the form sets as they are.
@@ -106,6 +107,28 @@ function typed(x, { field, value, k }) {
   return x;
 }
 
+const PICTURES = ["img", "aimg"];
+
+// A question with its picture `which` ("img", the question's; "aimg", the
+// answer's) set to `value`, a picture, or taken away when `value` is empty.
+// With `was` given (undefined for none), only while the question still holds
+// that: an undo never takes away what was put in after it. The pictures stay
+// last, the question's before the answer's.
+function pictured(x, { which, value, ...rest }) {
+  if (!PICTURES.includes(which)) return x;
+  if (Object.hasOwn(rest, "was") && x[which] !== rest.was) return x;
+  const none = value === undefined || value === null || value === "";
+  if (!none && !isPicture(value)) return x;
+  if (none ? x[which] === undefined : x[which] === value) return x;
+  const out = { ...x };
+  for (const k of PICTURES) delete out[k];
+  for (const k of PICTURES) {
+    const v = k === which ? (none ? undefined : value) : x[k];
+    if (v !== undefined) out[k] = v;
+  }
+  return out;
+}
+
 // Quick paste: lines of text, typed or copied from a spreadsheet, as open
 // questions. Fields are split at tabs and bars first and trimmed after, so
 // that an empty first cell of a spreadsheet row stays a field of its own.
@@ -165,6 +188,7 @@ const EDITS = {
   addQuestion: (quiz, { ci }) =>
     inCat(quiz, ci, (c) => (c.qs.length < LIMITS.qs ? { ...c, qs: [...c.qs, blankQuestion()] } : c)),
   editQuestion: (quiz, action) => inQuestion(quiz, action.ci, action.qi, (x) => typed(x, action)),
+  setPicture: (quiz, action) => inQuestion(quiz, action.ci, action.qi, (x) => pictured(x, action)),
   switchType: (quiz, { ci, qi, to }) => inQuestion(quiz, ci, qi, (x) => switched(x, to === "choice" ? "choice" : "open")),
   // d = -1 moves the question up, 1 down.
   moveQuestion: (quiz, { ci, qi, d }) =>

@@ -5,6 +5,7 @@
 
 import { THEMES, LETTERS, esc, normalize, points, isChoice, summary, pickDoubles } from "./model.js";
 import { art } from "./art.js";
+import { pictureKey } from "./shown.js";
 import { SITE_HOME, hostOf } from "./site.js";
 import { KIT, quizTitle, catLabel } from "./texts.js";
 import { textDir } from "./direction.js";
@@ -146,6 +147,12 @@ function optionsHTML(x, ex) {
   return out;
 }
 
+// A picture of the quiz as markup: named by its key (the kit page gives it its
+// address once the markup is in place), with the class that sizes it.
+function picture(address, className) {
+  return address ? '<img class="' + className + '" data-pic="' + pictureKey(address) + '" alt="">' : "";
+}
+
 function head(d, e, sub) {
   return '<header class="head"><div><h1>' + own(quizTitle(d), e.title) + "</h1><p>" + sub + "</p></div>" + art(d.theme, 64) + "</header>";
 }
@@ -161,12 +168,12 @@ function guide(d, e) {
       '</th><th class="ans">' + KIT.answer + "</th></tr></thead><tbody>";
     cat.qs.forEach((x, qi) => {
       const ex = ec.qs[qi];
-      html += '<tr><td class="pts">' + points(d, qi, x) + '</td><td class="tx">' + (blockDir(x.q) ? "<div" + blockDir(x.q) + ">" + ex.q + "</div>" : ex.q);
+      html += '<tr><td class="pts">' + points(d, qi, x) + '</td><td class="tx">' + picture(x.img, "gp") + (blockDir(x.q) ? "<div" + blockDir(x.q) + ">" + ex.q + "</div>" : ex.q);
       if (isChoice(x)) {
         const opts = optionsHTML(x, ex).map(([text, right]) => (right ? "<b>" + text + "</b>" : text));
         if (opts.length) html += '<div class="opts">' + opts.join(" · ") + "</div>";
       }
-      html += '</td><td class="ans tx">' + (isChoice(x) || !blockDir(x.a) ? answerHTML(x, ex) : "<div" + blockDir(x.a) + ">" + ex.a + "</div>");
+      html += '</td><td class="ans tx">' + picture(x.aimg, "gp") + (isChoice(x) || !blockDir(x.a) ? answerHTML(x, ex) : "<div" + blockDir(x.a) + ">" + ex.a + "</div>");
       if (hasText(x.note)) html += '<div class="note"' + blockDir(x.note) + ">" + ex.note + "</div>";
       html += "</td></tr>";
     });
@@ -200,7 +207,7 @@ function sheets(d, e) {
 function card(d, e, { ci, x, qi }) {
   const ex = e.cats[ci].qs[qi];
   let html = '<div class="card"><div class="ct"><span' + blockDir(d.cats[ci].name) + ">" + e.cats[ci].name + '</span><span class="pill">' +
-    points(d, qi, x) + " " + KIT.pts + '</span></div><div class="cq tx"' + blockDir(x.q) + ">" + ex.q + "</div>";
+    points(d, qi, x) + " " + KIT.pts + '</span></div><div class="cq tx"' + blockDir(x.q) + ">" + ex.q + "</div>" + picture(x.img, "cp");
   if (isChoice(x)) {
     html += '<div class="co">';
     for (const [text] of optionsHTML(x, ex)) html += "<div>" + text + "</div>";
@@ -294,6 +301,14 @@ export function kitCSS(d) {
     ".opts{font-size:9.5pt;color:#555;font-weight:normal}",
     ".opts b{color:#0f5132}",
     ".note{font-size:9pt;color:#6b6b78;font-weight:normal}",
+    // Pictures, for a quiz that has them: small beside a row of the guide, fitted to the room a card leaves.
+    ...(allQs(d).some(({ x }) => x.img || x.aimg) ? [
+      ".gp{float:left;max-width:30mm;max-height:22mm;margin:0 8px 4px 0;border-radius:3px}",
+      // A card's picture takes the room its text leaves (the card never grows for it): at least
+      // 14 mm where smaller type makes that room, else what is left ("squeezed", set by the kit page).
+      ".card>.cp{flex:1 1 0;min-height:14mm;width:100%;object-fit:contain}",
+      ".card.squeezed>.cp{min-height:0}",
+    ] : []),
     // Answer sheets.
     ".team{display:flex;align-items:center;gap:10px;margin-bottom:12px;font:bold 20pt/1.3 " + SERIF + ";color:" + ink + "}",
     ".dot{flex:none;width:22px;height:22px;border-radius:50%}",

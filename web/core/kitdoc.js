@@ -1,12 +1,14 @@
 // The print kit as the document model of a Word file (headings, paragraphs,
-// tables, page breaks; no pictures). The process writes the file from it.
-// Parts, order, texts and derived values are the printed kit's (kit.js).
+// tables, page breaks, and the quiz's own pictures where the printed kit has
+// them). The process writes the file from it. Parts, order, texts and derived
+// values are the printed kit's (kit.js).
 
 import { THEMES, normalize, points, isChoice } from "./model.js";
 import {
   CREDIT, CARDS_PER_SHEET, settleParts, rules, answerText, optsText, allQs, scoreCols, kitName, kitSub, hasText,
 } from "./kit.js";
 import { KIT, catLabel } from "./texts.js";
+import { pictureSize, fitted } from "./picture.js";
 
 const WHITE = "FFFFFF";
 const GREY = "555555"; // subtitles and options
@@ -24,6 +26,20 @@ function hex(colour) {
 // A run: its text (numbers as their decimal text) and the given keys.
 function R(text, o) {
   return { text: String(text), ...o };
+}
+
+// Boxes in points that the pictures are fitted into: small in the guide's
+// rows, as large as the room of a card allows.
+const GUIDE_PICTURE = { w: 72, h: 54 };
+const CARD_PICTURE = { w: 200, h: 84 };
+
+// A paragraph of the picture, fitted into `box` in proportion; none when the
+// picture's header does not tell its size.
+function pictureParas(address, box) {
+  const size = address ? pictureSize(address) : null;
+  if (!size) return [];
+  const { w, h } = fitted(size, box.w, box.h);
+  return [[{ img: address, w, h }]];
 }
 
 // A cell of one paragraph of the given runs (an empty one when none).
@@ -59,8 +75,10 @@ export function kitDoc(data, parts) {
         cat.qs.forEach((x, qi) => {
           const question = [[R(x.q)]];
           if (isChoice(x)) question.push([R(optsText(x), { size: 10, color: GREY })]);
+          question.push(...pictureParas(x.img, GUIDE_PICTURE));
           const answer = [[R(answerText(x), { b: true, color: GREEN })]];
           if (hasText(x.note)) answer.push([R(x.note, { size: 9, color: NOTE_GREY })]);
+          answer.push(...pictureParas(x.aimg, GUIDE_PICTURE));
           rows.push([cell([R(points(d, qi, x), { b: true })]), { paras: question }, { paras: answer }]);
         });
         blocks.push({ t: "table", head: true, widths: [10, 55, 35], rows });
@@ -98,6 +116,7 @@ export function kitDoc(data, parts) {
         const paras = [
           [R(cat.name + " · " + points(d, qi, x) + " " + KIT.pts, { b: true, size: 10, color: ink })],
           [R(x.q, { b: true, size: 13 })],
+          ...pictureParas(x.img, CARD_PICTURE),
         ];
         if (isChoice(x)) paras.push([R(optsText(x), { size: 11 })]);
         paras.push([R(KIT.forHost, { size: 9, color: LABEL_GREY }), R(answerText(x), { b: true, size: 9, color: GREEN })]);

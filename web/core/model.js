@@ -1,5 +1,6 @@
 // The quiz data object: tables, blank values, normalisation and checks.
 import { FINAL_MSG, MISSING, catName, teamName, summaryText } from "./texts.js";
+import { isPicture } from "./picture.js";
 
 export const hasOwn = Object.prototype.hasOwnProperty;
 
@@ -105,6 +106,9 @@ function normQuestion(x) {
     pts: int(x.pts, 0, 10000, 0), note: str(x.note, MAX.note),
   };
   if (out.type === "choice" && opts[out.correct] !== "") out.a = opts[out.correct];
+  // The question's picture and the answer's: members only where there is a picture.
+  if (isPicture(x.img)) out.img = x.img;
+  if (isPicture(x.aimg)) out.aimg = x.aimg;
   return out;
 }
 

@@ -1,6 +1,11 @@
 // Packed quizzes: the form in which game pages carry their quiz.
 // The bytes are scrambled with a key so that the answers cannot be read by
 // opening a page as text; it hides them from casual reading only.
+// Pictures travel beside the scrambled text, each once, in the list `pics`,
+// and a question names its picture by "#" and its place there: base64 hides
+// them as well as scrambling would, and scrambling them again would make the
+// page a third larger and slower to open. A quiz without pictures packs as
+// it always did, without `pics`.
 
 import { normalize, textOf } from "./model.js";
 
@@ -41,13 +46,57 @@ function fromBase64(s) {
   return bytes;
 }
 
+const PICTURE_MEMBERS = ["img", "aimg"];
+const PICTURE_PLACE = /^#\d+$/;
+
+// The quiz with its pictures named by their place in `pics`.
+function setAside(d) {
+  const pics = [];
+  if (!d || typeof d !== "object" || !Array.isArray(d.cats)) return { data: d, pics };
+  const places = new Map();
+  const place = (v) => {
+    if (!places.has(v)) {
+      places.set(v, pics.length);
+      pics.push(v);
+    }
+    return "#" + places.get(v);
+  };
+  const cats = d.cats.map((c) => {
+    if (!c || !Array.isArray(c.qs) || !c.qs.some((x) => x && PICTURE_MEMBERS.some((k) => typeof x[k] === "string"))) return c;
+    return { ...c, qs: c.qs.map((x) => {
+      if (!x || !PICTURE_MEMBERS.some((k) => typeof x[k] === "string")) return x;
+      const out = { ...x };
+      for (const k of PICTURE_MEMBERS) if (typeof x[k] === "string") out[k] = place(x[k]);
+      return out;
+    }) };
+  });
+  return pics.length ? { data: { ...d, cats }, pics } : { data: d, pics };
+}
+
+// The pictures put back in their places (in data of its own, just parsed).
+function putBack(data, pics) {
+  if (!Array.isArray(pics) || !data || typeof data !== "object" || !Array.isArray(data.cats)) return data;
+  for (const c of data.cats) {
+    for (const x of c && Array.isArray(c.qs) ? c.qs : []) {
+      if (!x || typeof x !== "object") continue;
+      for (const k of PICTURE_MEMBERS) {
+        if (typeof x[k] === "string" && PICTURE_PLACE.test(x[k])) x[k] = pics[Number(x[k].slice(1))];
+      }
+    }
+  }
+  return data;
+}
+
 export function pack(d) {
-  const json = JSON.stringify(d);
+  const { data, pics } = setAside(d);
+  const json = JSON.stringify(data);
   const text = json === undefined ? "null" : json;
   const n = text.length;
   const bytes = new TextEncoder().encode(text);
   scramble(bytes, packKey(n));
-  return { packed: toBase64(bytes), n };
+  const out = { packed: toBase64(bytes), n };
+  if (pics.length) out.pics = pics;
+  return out;
 }
 
 // Packed quiz, plain quiz data or nothing in; a normalised quiz out. Throws on
@@ -72,5 +121,5 @@ export function unpack(p) {
   } catch (e) {
     throw new Error("Core.unpack: the packed quiz does not unscramble to JSON (wrong length n?)");
   }
-  return normalize(data);
+  return normalize(putBack(data, p.pics));
 }

@@ -148,6 +148,26 @@ export const EDITOR = {
   fileOpened: "הקובץ נפתח. כדי שיופיע ב\"החידונים שלי\", לחצו על \"שמירה\".",
   sampleOpened: "נפתח חידון מוכן לחנוכה. אפשר לשנות בו הכול.",
 
+  // Pictures of a question and of its answer.
+  addPicture: "🖼 תמונה",
+  addAnswerPicture: "🖼 תמונה לתשובה",
+  questionPicture: "תמונת השאלה",
+  answerPicture: "תמונת התשובה",
+  replacePicture: "החלפה",
+  removePicture: "הסרה",
+  replaceWhich: (which) => "החלפת " + which,
+  removeWhich: (which) => "הסרת " + which,
+  pictureMaking: "מכינים את התמונה...",
+  pictureAdded: "התמונה נוספה.",
+  pictureReplaced: "התמונה הוחלפה.",
+  pictureRemoved: "התמונה הוסרה.",
+  notAPicture: "הקובץ הזה לא תמונה. אפשר להוסיף צילום מסך או תמונה, למשל JPEG או PNG.",
+  badPicture: "לא הצלחנו לפתוח את התמונה הזאת. נסו לשמור אותה שוב כ-JPEG או PNG, או בחרו תמונה אחרת.",
+  pictureTooBig: "התמונה גדולה מדי גם אחרי הקטנה. נסו תמונה אחרת.",
+  quizTooBig: (mb) => "התמונה לא נוספה: החידון יהיה גדול מ-" + mb + " MB, יותר ממה שהתוכנה מקבלת. אפשר להסיר תמונות אחרות, או לחלק את החידון לשני חידונים.",
+  quizSize: (n, mb, limit) => "🖼 " + (n === 1 ? "תמונה אחת" : n + " תמונות") + " · " + mb + " MB מתוך " + limit + " MB",
+  picturesMissing: "חלק מהתמונות של החידון לא נמצאו במחשב, והוא נפתח בלעדיהן.",
+
   // Quick paste.
   pasteCount: (n, limit) => n + " שאלות" + (n > limit ? ". בקטגוריה אחת נכנסות עד " + limit + " שאלות, והשאר יעברו לקטגוריות חדשות." : ""),
   pasteNone: "לא נמצאו שאלות בטקסט.",
@@ -259,6 +279,13 @@ export const GAME = {
   wrongRow: (pts) => "טעו (מורידים " + pts + "):",
   wrongTeam: (name) => "－ " + name,
   back: "חזרה ללוח בלי לסמן את השאלה",
+  // The pictures of a question and its answer, and the picture full screen.
+  questionPicture: "תמונת השאלה",
+  answerPicture: "תמונת התשובה",
+  zoomPicture: "הגדלת תמונת השאלה למסך מלא",
+  zoomAnswerPicture: "הגדלת תמונת התשובה למסך מלא",
+  pictureFull: "התמונה במסך מלא",
+  closePicture: "חזרה מהתמונה",
   // Several teams right: the switch on the question screen, and the button that marks the teams chosen.
   manyRight: "כמה קבוצות צדקו",
   markMany: "✔ אלה צדקו",

@@ -22,6 +22,22 @@ function tool(data, label, text, disabled, tip) {
     (disabled ? " disabled" : "") + ">" + text + "</button>";
 }
 
+// A picture of the card: `which` is "img" (the question's) or "aimg" (the
+// answer's). Its thumbnail, named by its key (the page gives it its address
+// after drawing), with replace and remove; or the button that adds one.
+function pictureBox(x, i, which) {
+  const data = ' data-i="' + i + '" data-which="' + which + '"';
+  const name = which === "img" ? T.questionPicture : T.answerPicture;
+  if (!x[which]) {
+    return '<div class="qpic" data-pics="' + which + '"><button type="button" class="btn picadd" data-picadd' + data + ">" +
+      (which === "img" ? T.addPicture : T.addAnswerPicture) + "</button></div>";
+  }
+  return '<div class="qpic has" data-pics="' + which + '"><img data-pic="' + Core.pictureKey(x[which]) + '"' + attr("alt", name) + ">" +
+    '<span class="picname">' + name + "</span>" +
+    '<button type="button" class="link" data-picadd' + data + attr("aria-label", T.replaceWhich(name)) + ">" + T.replacePicture + "</button>" +
+    '<button type="button" class="link" data-picdel' + data + attr("aria-label", T.removeWhich(name)) + ">" + T.removePicture + "</button></div>";
+}
+
 function card(Q, x, i, n, why) {
   const f = (name) => ' data-f="' + name + '" data-i="' + i + '"';
   const choice = Core.isChoice(x);
@@ -38,7 +54,8 @@ function card(Q, x, i, n, why) {
     tool('data-qcopy data-i="' + i + '"', T.copy, "⧉", false) +
     tool('data-qdel data-i="' + i + '"', T.deleteQuestion, "🗑", false, T.deleteTip) +
     "</div></div>" +
-    '<textarea maxlength="600"' + f("q") + dir(x.q) + attr("placeholder", T.questionField) + attr("aria-label", T.questionField) + ">" + esc(x.q) + "</textarea>";
+    '<textarea maxlength="600"' + f("q") + dir(x.q) + attr("placeholder", T.questionField) + attr("aria-label", T.questionField) + ">" + esc(x.q) + "</textarea>" +
+    pictureBox(x, i, "img");
   if (choice) {
     html += '<div class="opts">';
     for (let k = 0; k < 4; k++) {
@@ -52,6 +69,7 @@ function card(Q, x, i, n, why) {
   } else {
     html += '<input type="text" maxlength="300"' + f("a") + attr("value", x.a) + dir(x.a) + attr("placeholder", T.answer) + attr("aria-label", T.answer) + ">";
   }
+  html += pictureBox(x, i, "aimg");
   html += '<input type="text" maxlength="400"' + f("note") + attr("value", x.note) + dir(x.note) + attr("aria-label", T.note) +
     attr("placeholder", T.noteHint) + ">";
   if (why) html += '<p class="why">⚠ ' + esc(why) + "</p>";
@@ -114,6 +132,7 @@ export function draw(action) {
     return;
   }
   $("catArea").innerHTML = area();
+  Core.showPictures($("catArea"));
 }
 
 function focusCard(i) {

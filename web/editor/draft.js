@@ -6,6 +6,8 @@
 // A post that fails (the program closed, another copy holds the port, a full
 // disk) is tried again after a pause that doubles from 1 s up to 30 s, and at
 // once on the next change and at unload.
+// The draft names its pictures in the process's picture store: a picture is
+// sent once, before the first draft that holds it, and never again.
 import { token } from "../shell/token.js";
 import * as Base from "../shell/base.js";
 import { state, onChange } from "./state.js";
@@ -23,9 +25,6 @@ let inFlight = false;
 let pause = FIRST_PAUSE; // before the next try after a failure
 let failed = false; // the last post failed: the next change posts at once
 
-function body() {
-  return { id: state.curId, data: state.Q };
-}
 
 function later(ms) {
   clearTimeout(timer);
@@ -39,7 +38,8 @@ function post() {
   if (!enabled || !dirty || inFlight) return;
   dirty = false;
   inFlight = true;
-  Base.api("/api/draft", body()).then(() => {
+  const id = state.curId;
+  Base.storedQuiz(state.Q).then((data) => Base.api("/api/draft", { id, data })).then(() => {
     failed = false;
     pause = FIRST_PAUSE;
   }, () => {
@@ -75,7 +75,8 @@ export function begin() {
 }
 
 // The window closes or reloads: send what was not sent yet, or is still on its
-// way (the page's own requests end with it), without waiting.
+// way (the page's own requests end with it), without waiting; a picture not
+// in the store yet goes inside the draft.
 // A request small enough to be kept alive by the browser is; a larger one is
 // handed to the network at once all the same, which on the loopback
 // connection delivers it.
@@ -83,7 +84,7 @@ function onLeave() {
   if (!enabled || !(dirty || inFlight)) return;
   clearTimeout(timer);
   timer = 0;
-  const text = JSON.stringify(body());
+  const text = JSON.stringify({ id: state.curId, data: Base.storedQuizNow(state.Q) });
   const size = new Blob([text]).size;
   dirty = false;
   try {

@@ -10,6 +10,7 @@ import { themes, draw as drawForm, bind as bindForm } from "./form.js";
 import { draw as drawTeams, bind as bindTeams } from "./teams.js";
 import { draw as drawTabs, bind as bindTabs } from "./tabs.js";
 import { draw as drawCards, bind as bindCards } from "./cards.js";
+import { bind as bindPictures } from "./pictures.js";
 import { draw as drawPreview, bind as bindPreview } from "./preview.js";
 import { bind as bindLibrary, openStartFile } from "./library.js";
 import { bind as bindNew } from "./newquiz.js";
@@ -21,7 +22,7 @@ import { sample } from "./sample.js";
 
 themes();
 for (const draw of [drawForm, drawTeams, drawTabs, drawCards, drawPreview]) onDraw(draw);
-for (const bind of [bindForm, bindTeams, bindTabs, bindCards, bindPreview, bindLibrary, bindNew, bindPaste, bindSave, bindOutput, bindDraft]) bind();
+for (const bind of [bindForm, bindTeams, bindTabs, bindCards, bindPictures, bindPreview, bindLibrary, bindNew, bindPaste, bindSave, bindOutput, bindDraft]) bind();
 Base.$("aboutBtn").addEventListener("click", () => Base.showAbout(false));
 
 // Every text field of the page holds the quiz's own words: it runs the way
@@ -34,13 +35,16 @@ document.addEventListener("input", (e) => {
 }, true);
 
 // The form stays empty until the start-up state tells which quiz to show: the
-// draft of the last run, with its library id, or else the sample. Whether the
-// draft holds work that is only there is not known, so it counts as such.
-Base.start(Core.EDITOR.about).then((st) => {
+// draft of the last run, with its library id and its pictures, or else the
+// sample. Whether the draft holds work that is only there is not known, so it
+// counts as such.
+Base.start(Core.EDITOR.about).then(async (st) => {
   if (typeof st.folder === "string" && st.folder !== "") state.folder = st.folder;
   const d = st.draft;
   if (d && d.data && typeof d.data === "object" && Array.isArray(d.data.cats)) {
-    dispatch({ type: "load", data: d.data, id: typeof d.id === "string" ? d.id : "", kept: false });
+    const { data, missing } = await Base.withPictures(d.data);
+    dispatch({ type: "load", data, id: typeof d.id === "string" ? d.id : "", kept: false });
+    if (missing) Base.toast(Core.EDITOR.picturesMissing, null, true);
   } else {
     dispatch({ type: "load", data: sample(), kept: true });
   }

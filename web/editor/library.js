@@ -72,10 +72,11 @@ function keepFocusInside() {
   if (first) first.focus();
 }
 
+// A library entry names its pictures in the picture store: they come back with it.
 function openItem(id) {
-  Base.api("/api/load", { id }).then((data) => {
+  Base.api("/api/load", { id }).then(Base.withPictures).then(({ data, missing }) => {
     Base.close("itemsDlg");
-    replace({ type: "load", data, id, kept: true }, T.opened);
+    replace({ type: "load", data, id, kept: missing === 0 }, missing ? T.picturesMissing : T.opened);
   }, fail);
 }
 

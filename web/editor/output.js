@@ -125,12 +125,15 @@ function pdf() {
     () => Base.api("/api/pdf", { name: Core.quizTitle(state.Q), data: Core.clean(state.Q), parts: chosen }), T.pdfSaved);
 }
 
+// The document's pictures go as their names in the picture store (each sent
+// there first, if it was not), so that the request stays small.
 function word() {
   if (busyNow) return;
   const chosen = needParts();
   if (!chosen) return;
-  longAction(T.toSave, T.wordMaking,
-    () => Base.api("/api/docx", { name: Core.quizTitle(state.Q), doc: Core.kitDoc(Core.clean(state.Q), chosen) }), T.wordSaved);
+  const Q = state.Q;
+  longAction(T.toSave, T.wordMaking, () => Base.storedQuiz(Q).then(() => Base.api("/api/docx",
+    { name: Core.quizTitle(Q), doc: Base.storedDoc(Core.kitDoc(Core.clean(Q), chosen)) })), T.wordSaved);
 }
 
 export function bind() {

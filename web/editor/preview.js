@@ -44,6 +44,20 @@ function status() {
     "</ul>");
 }
 
+// The quiz's size, once it has pictures: worked out again only when its
+// pictures changed (a keystroke changes a few bytes of text, not the figure).
+let sized = null;
+
+function sizeLine(Q) {
+  const pictures = Q.cats.flatMap((c) => c.qs.flatMap((x) => [x.img, x.aimg]));
+  if (sized && sized.pictures.length === pictures.length && sized.pictures.every((p, k) => p === pictures[k])) return;
+  const { pictures: n, bytes } = Core.quizSize(Q);
+  sized = { pictures };
+  const line = $("quizSize");
+  line.hidden = n === 0;
+  line.textContent = n === 0 ? "" : T.quizSize(n, (bytes / 1048576).toFixed(1), Core.QUIZ_BYTES / 1048576);
+}
+
 let shown = null;
 
 export function draw() {
@@ -59,6 +73,7 @@ export function draw() {
   put(prev, '<div class="ptitle">' + Core.art(Q.theme, 30) + '<span dir="' + Core.textDir(title) + '">' + esc(title) + "</span></div>" +
     (Q.mode === "board" ? board(Q, state.P.marks) : lines(Q)));
   status();
+  sizeLine(Q);
 }
 
 // A problem line leads to the question it is about (the category shown, the

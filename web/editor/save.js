@@ -6,10 +6,10 @@ import { state, dispatch, fail } from "./state.js";
 const $ = Base.$;
 const T = Core.EDITOR;
 
-function copyWithSummary(Q) {
-  const copy = JSON.parse(JSON.stringify(Q));
-  copy._summary = Core.summary(Q);
-  return copy;
+// The quiz with its summary last, which the library list shows (the quiz
+// itself is never changed in place, so a shallow copy serves).
+function withSummary(data, Q) {
+  return { ...data, _summary: Core.summary(Q) };
 }
 
 // The save on its way, if any. A save asked for meanwhile (a double click, a
@@ -17,9 +17,10 @@ function copyWithSummary(Q) {
 // makes two library entries.
 let saving = Promise.resolve();
 
+// The library entry names its pictures in the picture store.
 function saveNow() {
   const Q = state.Q;
-  return Base.api("/api/save", { id: state.curId, data: copyWithSummary(Q) }).then((r) => {
+  return Base.storedQuiz(Q).then((data) => Base.api("/api/save", { id: state.curId, data: withSummary(data, Q) })).then((r) => {
     dispatch({ type: "saved", id: typeof r.id === "string" ? r.id : state.curId, quiz: Q });
     Base.toast(T.saved);
   }, fail);
@@ -30,8 +31,9 @@ export function save() {
   return saving;
 }
 
+// A quiz file carries its pictures themselves: it goes to another teacher.
 export function fileSave() {
-  const copy = copyWithSummary(state.Q);
+  const copy = withSummary(state.Q, state.Q);
   copy._app = document.documentElement.dataset.app;
   Base.api("/api/itemfile", { name: Core.quizTitle(state.Q), data: copy }).then(() => {
     Base.toast(T.fileSaved(state.folder));

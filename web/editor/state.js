@@ -164,7 +164,7 @@ export function offerUndo(text, action, done) {
   offer(text, T.undo, action, (a) => {
     if (a.ci === -1) return;
     if (!dispatch(a)) {
-      Base.toast(FULL[a.type]());
+      if (FULL[a.type]) Base.toast(FULL[a.type]());
       return;
     }
     if (done) done(a);

@@ -110,6 +110,7 @@ function fitQuestion(section, w, again) {
     // With the answer shown, the arrangement stays unless nothing else helps.
     const held = again && i === 0 ? true : arrangeControls(section, w);
     if (!held && !last) continue;
+    placePicture(stage);
     s = stageSize(stage, w.floor, hi);
     if (s > w.floor || fitsAt(stage, s)) break;
     // Still too much at the floor once the answer is shown: the wrong options make way.
@@ -125,14 +126,26 @@ function fitQuestion(section, w, again) {
 
 function fitsAt(stage, size) {
   px(stage, "--fs", size);
-  return room(stage) >= 1;
+  return stageRoom(stage) >= 1;
 }
 
 function stageSize(stage, lo, hi) {
   return largest(lo, hi, (size) => {
     px(stage, "--fs", size);
-    return room(stage);
+    return stageRoom(stage);
   });
+}
+
+// With a picture the text has its own area of the stage, which its content
+// must stay inside as well as the stage.
+function stageRoom(stage) {
+  const r = room(stage);
+  return stage.classList.contains("has-pic") ? Math.min(r, room(stage.querySelector(".q-body"))) : r;
+}
+
+// The question's picture beside the text on a stage wider than high, under it otherwise.
+function placePicture(stage) {
+  if (stage.classList.contains("has-pic")) stage.classList.toggle("wide", stage.clientWidth > stage.clientHeight * 1.15);
 }
 
 // The controls beside the stage when below it they would leave it less than

@@ -14,6 +14,7 @@ import * as R from "./rules.js";
 import * as B from "./buzzers.js";
 import * as H from "./history.js";
 import * as V from "./view.js";
+import * as Pic from "./pictures.js";
 import { countdown } from "./countdown.js";
 import { strayGuard } from "./strays.js";
 import { sfx, soundOn, setSound } from "./sound.js";
@@ -107,7 +108,9 @@ function draw(name, html) {
   // first thing to do takes it, so that the keyboard goes on from there.
   const focus = document.activeElement;
   const landing = !focus || focus === document.body || main.contains(focus);
+  Pic.unzoom();
   main.innerHTML = html;
+  Pic.show(main);
   fitScreen(name);
   const to = LANDING[name] && landing ? main.querySelector(LANDING[name]) : null;
   if (to) to.focus({ preventScroll: true });
@@ -150,6 +153,7 @@ function board() {
   draw("board", V.board(D, S, ROWS, tileAt));
   if (HOST) P.markDoubles($("screen"), D, S);
   drawScores();
+  Pic.decodeAhead(D, (ci, qi) => !R.isUsed(S, ci + "-" + qi));
 }
 
 function ask(ci, qi) {
@@ -256,6 +260,7 @@ function showAnswer() {
   }
   const area = $("answer");
   area.innerHTML = (HOST ? P.answerTag(revealed) : "") + V.answer(x);
+  Pic.show(area);
   area.hidden = !HOST && area.innerHTML === "";
   return right;
 }
@@ -596,6 +601,10 @@ const MOVES = {
   end: () => { if (screen !== "intro") end(); }, // the header's, once confirmed
   board: () => { if (screen === "end") board(); }, // from the end screen
   toBoard: () => board(), // the header's
+  // A picture full screen, by its key, where it is shown: the answer's
+  // waits in the audience's window until the answer is shown there.
+  zoom: (key) => { if (screen === "q" && Pic.isShown($("screen"), key)) Pic.zoom(key); },
+  unzoom: () => Pic.unzoom(),
 };
 
 // True while this window applies an act made in the other window: that window
@@ -762,7 +771,8 @@ function openHost() {
 
 // The screens' buttons by data-act that are not acts themselves: those that
 // ask first, and the several-teams-right confirmation, which carries the teams chosen.
-const ASKS = { new: startNew, again, pause: togglePause, end: () => act("toEnd"), marked: () => act("marked", picked) };
+const ASKS = { new: startNew, again, pause: togglePause, end: () => act("toEnd"), marked: () => act("marked", picked),
+  zoom: (b) => act("zoom", b.dataset.zoom) };
 
 // Before any other listener: a stray click (the second of a double click, on
 // a screen drawn by the first) goes no further. The score bar's buttons keep
@@ -779,7 +789,7 @@ function onScreenClick(e) {
   const b = e.target.closest("button");
   if (!b || b.disabled) return;
   const name = b.dataset.act;
-  if (name && Object.hasOwn(ASKS, name)) ASKS[name]();
+  if (name && Object.hasOwn(ASKS, name)) ASKS[name](b);
   else if (name && Object.hasOwn(MOVES, name)) act(name);
   else if (b.dataset.tile) pick(b.dataset.tile);
   else if (b.dataset.win !== undefined) act("win", Number(b.dataset.win));
@@ -814,6 +824,15 @@ function onKey(e) {
     return;
   }
   if (e.ctrlKey || e.altKey || e.metaKey) return;
+  const key = (e.key || "").toLowerCase();
+  // A picture full screen: Escape or its key returns, the game's keys rest.
+  if (Pic.zoomed()) {
+    if (e.key === "Escape" || Pic.ZOOM_KEYS.includes(key)) {
+      e.preventDefault();
+      if (!e.repeat) act("unzoom");
+    }
+    return;
+  }
   const open = firstOpenDialog();
   if (e.key === "Escape") {
     if (open) closeDialog(open);
@@ -830,7 +849,7 @@ function onKey(e) {
     act("buzz", team);
     return;
   }
-  const what = KEYS[(e.key || "").toLowerCase()];
+  const what = KEYS[key];
   if (what === "full") full();
   else if (what === "sound") toggleSound();
   else if (e.code === HOST_KEY) openHost();
@@ -850,6 +869,11 @@ function onKey(e) {
     return;
   }
   if (screen !== "q") return;
+  if (Pic.ZOOM_KEYS.includes(key)) {
+    const target = Pic.zoomTarget($("screen"), revealed);
+    if (target && !e.repeat) act("zoom", target);
+    return;
+  }
   if (e.key === " " || e.key === "Enter") {
     if (!revealed) {
       e.preventDefault();
@@ -944,10 +968,12 @@ export function startGame(quiz) {
   X = H.readExtras(load(XKEY), text);
   frame();
   drawSwitches();
+  Pic.onClose(() => act("unzoom"));
   if (HOST) hostFrame();
   drawScores();
   fitScores();
   intro();
+  Pic.decodeAhead(D, (ci, qi) => !R.isUsed(S, ci + "-" + qi));
   joinLink(HOST ? L.hostLink(location.hash) : keptLink());
 }
 

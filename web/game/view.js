@@ -5,6 +5,7 @@
 // that an English question reads left to right inside the right-to-left page.
 import * as Core from "../core/core.js";
 import * as R from "./rules.js";
+import * as P from "./pictures.js";
 import { BUZZ_KEYS } from "./buzzers.js";
 
 const esc = Core.esc;
@@ -126,16 +127,17 @@ export function question(D, cur, line, { buzzers = false, many = false } = {}) {
       D.teams.map((t, i) => '<button class="lose-b" type="button" data-lose="' + i + '"' + tint(t) + '><span class="nm">' +
         (D.negative ? T.wrongTeam(bdi(t.name)) : T.outTeam(bdi(t.name))) + "</span></button>").join("") + "</div>"
     : "";
+  const pic = P.questionPicture(x);
   const switchMany = '<button class="lnk many-sw" type="button" data-act="many" aria-pressed="' + many + '">' + T.manyRight + "</button>";
   // With several teams right, the button that marks the teams chosen stands in the place of "nobody" (none chosen: nobody).
   const markMany = '<button class="win many-ok" type="button" data-act="marked"' + (many ? "" : " hidden") + ">" + T.markMany + "</button>";
   return '<section class="q-screen">' +
     '<div class="q-top">' + top + "</div>" +
-    '<div class="q-stage"><div class="q-body">' +
+    '<div class="q-stage' + (pic ? " has-pic" : "") + '"><div class="q-body">' +
     '<p class="q-text"' + dir(x.q) + ">" + esc(x.q) + "</p>" +
     opts +
     '<div class="answer" id="answer" hidden></div>' +
-    "</div></div>" +
+    "</div>" + (pic ? '<div class="q-media">' + pic + "</div>" : "") + "</div>" +
     '<div class="q-ctrl">' +
     '<div class="q-tools"><button class="b b-main" type="button" data-act="reveal" id="revealBtn">' + T.reveal + "</button>" +
     (D.seconds ? '<button class="b" type="button" data-act="pause" id="pauseBtn">' + T.pause + "</button>" : "") +
@@ -147,11 +149,13 @@ export function question(D, cur, line, { buzzers = false, many = false } = {}) {
 }
 
 // The answer area once the answer is shown: an open question's answer with its
-// note, or a multiple-choice question's note alone.
+// note, or a multiple-choice question's note alone; the answer's picture with them.
 export function answer(x) {
   const note = x.note ? '<p class="note"' + dir(x.note) + ">" + esc(x.note) + "</p>" : "";
-  if (Core.isChoice(x)) return note;
-  return '<p class="ans"' + dir(x.a) + ">" + esc(x.a) + "</p>" + note;
+  const text = (Core.isChoice(x) ? "" : '<p class="ans"' + dir(x.a) + ">" + esc(x.a) + "</p>") + note;
+  const pic = P.answerPicture(x);
+  if (!pic) return text;
+  return '<div class="ans-pic">' + (text ? '<div class="ans-text">' + text + "</div>" : "") + pic + "</div>";
 }
 
 // What marks the correct option besides its colour: a check mark, and the words for a screen reader.

@@ -1,8 +1,11 @@
 // The kit's fixed boxes fitted to their text, once the kit is laid out: a
 // question card is a quarter of a sheet (64 mm) and a diploma fills its page,
 // so texts at their limits would run past them. A box whose text runs past it
-// gets smaller type (its --k, the scale of its type), down to a floor; a card
-// that does not fit even so takes two rows of its sheet; and the cards are then
+// gets smaller type (its --k, the scale of its type), down to a floor; a card's
+// picture takes the room its text leaves, at least 14 mm where smaller type
+// makes it, else what is left; a card whose text does not fit even so takes
+// two rows of its sheet (its picture again at least 14 mm where it can); and
+// the cards are then
 // placed on their sheets again, in their order, four rows of two to a sheet.
 // The kit's width is the same on the screen and on paper, so what fits here
 // fits in print and in the PDF.
@@ -76,10 +79,31 @@ function scaleToFit(box, range) {
   return true;
 }
 
+// A card's picture takes its least room (14 mm) while smaller type can make
+// it; else, with the type at its smallest, what the text leaves ("squeezed");
+// where that is a sliver or nothing, the card goes without its picture and its
+// text takes the room. So a picture never makes a card taller.
+const PICTURE_MIN_PX = (6 * 96) / 25.4;
+
+function fitWith(card, picture, range) {
+  if (scaleToFit(card, range)) return true;
+  if (!picture) return false;
+  card.classList.add("squeezed");
+  if (setScale(card, range[0]).fits && picture.getBoundingClientRect().height >= PICTURE_MIN_PX) return true;
+  picture.hidden = true;
+  if (scaleToFit(card, range)) return true;
+  card.classList.remove("squeezed");
+  picture.hidden = false;
+  return false;
+}
+
 function fitCard(card) {
-  if (scaleToFit(card, ONE_ROW)) return;
+  const picture = card.querySelector(":scope > .cp");
+  if (fitWith(card, picture, ONE_ROW)) return;
   card.classList.add("tall");
-  if (scaleToFit(card, TWO_ROWS)) return;
+  if (fitWith(card, picture, TWO_ROWS)) return;
+  // The text below its floor: no room for a picture.
+  if (picture) picture.hidden = true;
   card.style.setProperty("--floor", "0pt");
   scaleToFit(card, BELOW_FLOOR);
 }

@@ -13,10 +13,13 @@ const kit = Core.kitParts(Core.unpack(globalThis.DATA), globalThis.PARTS);
 document.title = kit.title + Core.KIT.page;
 document.getElementById("kitcss").textContent = kit.css;
 document.body.innerHTML = kit.body;
+Core.showPictures(document.body);
 fitKit(document.body);
 keepAlive();
 
+// Prints once the pictures are decoded (a picture that fails is left blank).
 if (/[?&]auto=1/.test(location.search)) {
   window.addEventListener("afterprint", () => { setTimeout(() => { window.close(); }, CLOSE_DELAY_MS); });
-  setTimeout(() => { window.print(); }, PRINT_DELAY_MS);
+  const decoded = [...document.images].map((img) => img.decode().catch(() => {}));
+  setTimeout(() => { Promise.all(decoded).then(() => window.print()); }, PRINT_DELAY_MS);
 }

@@ -134,6 +134,13 @@ std::optional<std::uint64_t> fileSize(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+std::optional<FileInfo> fileInfo(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    return FileInfo{static_cast<std::uint64_t>(st.st_size), FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec},
+                    static_cast<std::uint64_t>(st.st_ino)};
+}
+
 std::optional<LocalTime> localTime(std::int64_t seconds) {
     time_t t = static_cast<time_t>(seconds);
     struct tm local{};

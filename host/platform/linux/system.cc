@@ -1,6 +1,7 @@
 // The platform interface on Linux: XDG folders, a browser found on PATH (or
 // named by ZELFIRA_BROWSER), programs started without a shell, xdg-open.
 #include <fcntl.h>
+#include <nettle/sha2.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/random.h>
@@ -199,6 +200,16 @@ void randomBytes(std::span<std::uint8_t> out) {
         ssize_t n = ::getrandom(out.data() + done, out.size() - done, 0);
         if (n > 0) done += static_cast<size_t>(n);
     }
+}
+
+std::optional<std::array<std::uint8_t, 32>> sha256(std::string_view bytes) {
+    static_assert(SHA256_DIGEST_SIZE == 32);
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    std::array<std::uint8_t, 32> digest;
+    sha256_digest(&context, digest.size(), digest.data());
+    return digest;
 }
 
 std::vector<std::string> arguments(int argc, char** argv) {

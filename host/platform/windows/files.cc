@@ -201,6 +201,15 @@ std::optional<std::uint64_t> fileSize(const std::string& path) {
     return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::optional<FileInfo> fileInfo(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(win::widePath(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+    std::int64_t since1601 = ticks(data.ftLastWriteTime);
+    return FileInfo{(std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                    FileTime{since1601 / 10000000 - unixEpochIn1601, static_cast<long>(since1601 % 10000000) * 100}, 0};
+}
+
 std::optional<LocalTime> localTime(std::int64_t seconds) {
     if (seconds < -unixEpochIn1601 || seconds > 900000000000) return std::nullopt;
     ULONGLONG since1601 = ULONGLONG(seconds + unixEpochIn1601) * 10000000;

@@ -185,6 +185,29 @@ void randomBytes(std::span<std::uint8_t> out) {
     }
 }
 
+std::optional<std::array<std::uint8_t, 32>> sha256(std::string_view bytes) {
+    // The provider is opened once and shared: its handle serves any thread.
+    static const BCRYPT_ALG_HANDLE provider = [] {
+        BCRYPT_ALG_HANDLE opened = nullptr;
+        if (!BCRYPT_SUCCESS(::BCryptOpenAlgorithmProvider(&opened, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) opened = nullptr;
+        return opened;
+    }();
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    if (!provider || !BCRYPT_SUCCESS(::BCryptCreateHash(provider, &hash, nullptr, 0, nullptr, 0, 0))) return std::nullopt;
+    bool done = true;
+    for (size_t at = 0; at < bytes.size() && done;) {
+        ULONG n = static_cast<ULONG>(std::min<size_t>(bytes.size() - at, 1u << 30));
+        auto* input = reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + at));
+        done = BCRYPT_SUCCESS(::BCryptHashData(hash, input, n, 0));
+        at += n;
+    }
+    std::array<std::uint8_t, 32> digest{};
+    done = done && BCRYPT_SUCCESS(::BCryptFinishHash(hash, digest.data(), static_cast<ULONG>(digest.size()), 0));
+    ::BCryptDestroyHash(hash);
+    if (!done) return std::nullopt;
+    return digest;
+}
+
 std::vector<std::string> arguments(int, char**) {
     // The C runtime's narrow arguments are in the ANSI code page: a Hebrew
     // file name would reach them as question marks.

@@ -1,0 +1,127 @@
+// A picture made from an image the user gives (a file, a pasted screenshot
+// or photo, a dropped file): decoded by the browser, scaled to at most
+// PICTURE_SIDE pixels on its long side, and encoded as JPEG; as PNG where it
+// has transparency, or where it has few colours (a diagram, a screenshot) and
+// PNG comes out smaller. The original is never kept. Decoding, scaling and
+// encoding run off the page's thread (createImageBitmap, convertToBlob).
+import { PICTURE_BYTES, isPicture, imageSize } from "./picture.js";
+
+export const PICTURE_SIDE = 1600;
+const JPEG_QUALITY = 0.85;
+// A sample of the pixels with fewer colours than this is worth trying as PNG.
+const FEW_COLOURS = 2048;
+const SAMPLE = 65536;
+
+// Why an image could not become a picture: "notImage", "undecodable" or "tooBig".
+export class PictureError extends Error {
+  constructor(reason) {
+    super(reason);
+    this.reason = reason;
+  }
+}
+
+function asAddress(blob) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(String(reader.result));
+    reader.onerror = () => reject(reader.error);
+    reader.readAsDataURL(blob);
+  });
+}
+
+// The first bytes of a file, where its header (and a camera's EXIF) lie.
+const HEAD_BYTES = 131072;
+
+// The image decoded and scaled to at most PICTURE_SIDE on its long side. When
+// the header tells the size, in one step off the page's thread, the long
+// side given and the other kept in proportion by the browser (so a header
+// that misjudged the turn costs a second step, not a distorted picture).
+async function scaledBitmap(file, size) {
+  let bitmap;
+  try {
+    const long = size && Math.max(size.w, size.h) > PICTURE_SIDE ? (size.w >= size.h ? "resizeWidth" : "resizeHeight") : null;
+    bitmap = await createImageBitmap(file, long ? { [long]: PICTURE_SIDE, resizeQuality: "high" } : {});
+  } catch (e) {
+    throw new PictureError("undecodable");
+  }
+  const scale = Math.min(1, PICTURE_SIDE / Math.max(bitmap.width, bitmap.height));
+  if (scale === 1) return bitmap;
+  const small = await createImageBitmap(bitmap, { resizeWidth: Math.max(1, Math.round(bitmap.width * scale)),
+    resizeHeight: Math.max(1, Math.round(bitmap.height * scale)), resizeQuality: "high" });
+  bitmap.close();
+  return small;
+}
+
+// Whether any pixel is not fully opaque, and whether an even sample of the
+// pixels has few colours.
+function looks(data) {
+  let transparent = false;
+  for (let i = 3; i < data.length; i += 4) {
+    if (data[i] !== 255) {
+      transparent = true;
+      break;
+    }
+  }
+  const pixels = data.length / 4;
+  const step = Math.max(1, Math.floor(pixels / SAMPLE));
+  const colours = new Set();
+  for (let p = 0; p < pixels && colours.size < FEW_COLOURS; p += step) {
+    const i = p * 4;
+    colours.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+  }
+  return { transparent, few: colours.size < FEW_COLOURS };
+}
+
+function canvasOf(w, h) {
+  if (typeof OffscreenCanvas === "function") return new OffscreenCanvas(w, h);
+  const c = document.createElement("canvas");
+  c.width = w;
+  c.height = h;
+  return c;
+}
+
+function encode(canvas, type, quality) {
+  if (canvas.convertToBlob) return canvas.convertToBlob({ type, quality });
+  return new Promise((resolve) => canvas.toBlob(resolve, type, quality));
+}
+
+// The canvas on white: JPEG has no transparency, and would make it black.
+function onWhite(canvas) {
+  const white = canvasOf(canvas.width, canvas.height);
+  const ctx = white.getContext("2d");
+  ctx.fillStyle = "#fff";
+  ctx.fillRect(0, 0, white.width, white.height);
+  ctx.drawImage(canvas, 0, 0);
+  return white;
+}
+
+// The picture of an image: { picture (its data address), blob, width, height }.
+// Rejects with a PictureError.
+export async function makePicture(file) {
+  if (!file || (file.type && !file.type.startsWith("image/")) || file.type === "image/svg+xml") throw new PictureError("notImage");
+  const head = new Uint8Array(await file.slice(0, HEAD_BYTES).arrayBuffer());
+  const bitmap = await scaledBitmap(file, imageSize(head));
+  const w = bitmap.width;
+  const h = bitmap.height;
+  const canvas = canvasOf(w, h);
+  const ctx = canvas.getContext("2d", { willReadFrequently: true });
+  ctx.drawImage(bitmap, 0, 0);
+  bitmap.close();
+
+  let blob;
+  const photo = head[0] === 0xff && head[1] === 0xd8 && head[2] === 0xff; // JPEG has no transparency
+  const { transparent, few } = photo ? { transparent: false, few: false } : looks(ctx.getImageData(0, 0, w, h).data);
+  if (transparent) {
+    blob = await encode(canvas, "image/png");
+    if (blob.size > PICTURE_BYTES) blob = await encode(onWhite(canvas), "image/jpeg", JPEG_QUALITY);
+  } else {
+    blob = await encode(canvas, "image/jpeg", JPEG_QUALITY);
+    if (few) {
+      const png = await encode(canvas, "image/png");
+      if (png.size < blob.size) blob = png;
+    }
+  }
+  const picture = await asAddress(blob);
+  if (!isPicture(picture)) throw new PictureError("tooBig");
+  return { picture, blob, width: w, height: h };
+}
