@@ -4,14 +4,21 @@
 # A checked build (the Windows program, sanitize, fuzz, the Debian package) is
 # a test of its own: the fixture that the tests of its label need, so that only
 # a run of that label builds it. The builds start before the other tests (their
-# cost) and one after another (one lock), each compiling on both cores, while
-# the other suites run beside them; those wait for what they mean, not for an
-# idle machine. A build takes one of ctest's places like any test: one that
-# asked for two would wait until two were free at once, which the short tests
-# coming and going never leave.
+# cost) and one after another (one lock), each compiling on every core and one
+# more (the suites beside them spend much of their time waiting for a page or
+# a program, and the extra compiler fills those gaps); the other suites run
+# beside them and wait for what they mean, not for an idle machine. A build
+# takes one of ctest's places like any test: one that asked for more would wait
+# until as many were free at once, which the short tests coming and going never
+# leave. Each checked build compiles every library and program as one unit (the
+# sources of a target joined), which parses the standard headers, GoogleTest
+# and the JSON library once per target instead of once per file; the test build
+# compiles file by file, so a file that does not build on its own still fails.
+cmake_host_system_information(RESULT ZELFIRA_CORES QUERY NUMBER_OF_LOGICAL_CORES)
+math(EXPR ZELFIRA_BUILD_JOBS "${ZELFIRA_CORES} + 1")
 function(zelfira_checked_build test label fixture)
   set_tests_properties(${test} PROPERTIES FIXTURES_SETUP ${fixture} LABELS ${label} TIMEOUT 3600
-                       RESOURCE_LOCK compiler COST 10000 ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=2)
+                       RESOURCE_LOCK compiler COST 10000 ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=${ZELFIRA_BUILD_JOBS})
 endfunction()
 # (Not again in the checked builds, which test this system's program.)
 if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)

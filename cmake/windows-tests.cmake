@@ -16,7 +16,7 @@ endif()
 # only a run of the label builds it.
 set(windows_build ${CMAKE_BINARY_DIR}/windows)
 add_test(NAME windows.build
-  COMMAND sh -c "cmake -S \"$1\" -B \"$2\" -G Ninja \"-DCMAKE_TOOLCHAIN_FILE=$1/cmake/mingw-w64.cmake\" -DCMAKE_BUILD_TYPE=Release -DZELFIRA_TESTS=ON \"-DZELFIRA_SITE_HOME=$3\" >/dev/null && cmake --build \"$2\" --parallel 2"
+  COMMAND sh -c "cmake -S \"$1\" -B \"$2\" -G Ninja \"-DCMAKE_TOOLCHAIN_FILE=$1/cmake/mingw-w64.cmake\" -DCMAKE_BUILD_TYPE=Release -DZELFIRA_TESTS=ON -DCMAKE_UNITY_BUILD=ON \"-DZELFIRA_SITE_HOME=$3\" >/dev/null && cmake --build \"$2\""
           windows-build ${CMAKE_SOURCE_DIR} ${windows_build} ${ZELFIRA_SITE_HOME})
 zelfira_checked_build(windows.build windows windows_build)
 

@@ -1,5 +1,7 @@
 #include "folders.h"
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,24 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder of the test's own, removed at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = (fs::temp_directory_path() / ("folders_test_" + std::to_string(::getpid()) + "_" +
-                                              std::to_string(counter_++)))
-                    .string();
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-private:
-    static inline int counter_ = 0;
-    std::string path_;
-};
+using testutil::TempFolder;
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -76,7 +61,7 @@ TEST(SafeName, CleansTitlesIntoFileNames) {
 }
 
 TEST(FreePath, TakesTheFirstNameNotTaken) {
-    TempFolder dir;
+    TempFolder dir("folders_test");
     EXPECT_EQ(freePath(dir.path(), "a", ".pdf"), dir / "a.pdf");
     touch(dir / "a (2).pdf");
     EXPECT_EQ(freePath(dir.path(), "a", ".pdf"), dir / "a.pdf") << "a gap at the first name is taken";
@@ -90,7 +75,7 @@ TEST(FreePath, TakesTheFirstNameNotTaken) {
 }
 
 TEST(WriteFileSafe, ReplacesWholeFilesAndLeavesNoTemporaryFile) {
-    TempFolder dir;
+    TempFolder dir("folders_test");
     // A desktop's usual mask, which lets the group write: what this program
     // makes is still writable by the owner alone.
     mode_t mask = ::umask(002);
@@ -112,7 +97,7 @@ TEST(WriteFileSafe, ReplacesWholeFilesAndLeavesNoTemporaryFile) {
 }
 
 TEST(WriteFileSafe, GivesTheSystemsTextAndKeepsTheOldFileOnFailure) {
-    TempFolder dir;
+    TempFolder dir("folders_test");
     // A file in the way of the folder to be made.
     touch(dir / "blocker");
     auto blocked = writeFileSafe(dir / "blocker/x.json", "x");
@@ -130,7 +115,7 @@ TEST(WriteFileSafe, GivesTheSystemsTextAndKeepsTheOldFileOnFailure) {
 }
 
 TEST(WriteFileSafe, WritersRacingOnOnePathLeaveOneWholeVersion) {
-    TempFolder dir;
+    TempFolder dir("folders_test");
     std::string path = dir / "saved/race.json";
     constexpr int writers = 8, rounds = 40;
     // Versions of different lengths, so that a mix of two would show.

@@ -14,13 +14,13 @@ namespace {
 using testutil::TempFolder;
 using platform::win::wide;
 
-const std::string quiz = "\u05d7\u05d9\u05d3\u05d5\u05df";  // "quiz"
+const std::string quizName = "\u05d7\u05d9\u05d3\u05d5\u05df";  // "quiz"
 
 }  // namespace
 
 TEST(Files, NamesOnDiskAreTheUTF16OfTheirText) {
     TempFolder dir("files_test");
-    ASSERT_TRUE(platform::writeNewFile(dir / (quiz + ".quiz"), "x"));
+    ASSERT_TRUE(platform::writeNewFile(dir / (quizName + ".quiz"), "x"));
     // Asked for with the UTF-16 name, as another program would.
     std::wstring name = wide(dir.path()) + L"\\\x05d7\x05d9\x05d3\x05d5\x05df.quiz";
     EXPECT_NE(::GetFileAttributesW(name.c_str()), INVALID_FILE_ATTRIBUTES);
