@@ -5,6 +5,8 @@
 #include <exception>
 #include <thread>
 
+#include "platform.h"
+
 std::optional<std::string> gzipText(std::string_view text, int level) {
     z_stream z{};
     // Window bits 15 + 16: the gzip wrapper instead of zlib's.
@@ -36,6 +38,10 @@ std::shared_ptr<const std::string> GzipPage::gzipped() {
     {
         std::lock_guard hold(copy_->lock);
         if (copy_->zipped || copy_->started) return copy_->zipped;
+        if (!copy_->askedBefore) {
+            copy_->askedBefore = true;
+            return nullptr;
+        }
         copy_->started = true;
     }
     try {
@@ -46,6 +52,9 @@ std::shared_ptr<const std::string> GzipPage::gzipped() {
             } catch (const std::exception&) {
                 // No memory for the copy: the page goes out as it is.
             }
+            // zlib's state and the room of the first output, freed now,
+            // stay out of the idle program's memory.
+            platform::releaseFreeMemory();
             std::lock_guard hold(copy->lock);
             copy->zipped = std::move(zipped);
         }).detach();

@@ -1,7 +1,9 @@
 // A page held in memory for the life of the process, with a gzip copy of it
 // made once, later, on a thread of its own: the program's start and a client
 // that takes only the page as it is never pay for the compression, and no
-// answer waits for it.
+// answer waits for it. The copy is made when the page is asked for gzip the
+// second time: a page asked once (the one window of most runs) is not worth
+// the compression's CPU nor the copy's memory.
 #pragma once
 
 #include <memory>
@@ -25,14 +27,15 @@ public:
 
     const std::shared_ptr<const std::string>& plain() const { return plain_; }
     // The gzip copy once it is made; empty until then, and forever when zlib
-    // fails. The first call (and, while no thread can be started, every later
+    // fails. The second call (and, while no thread can be started, every later
     // one) starts making it on a thread of its own. Safe from any thread.
     std::shared_ptr<const std::string> gzipped();
 
 private:
     // Shared with the thread that makes the copy, which may outlive the page.
     struct Copy {
-        std::mutex lock;  // guards `started` and `zipped`
+        std::mutex lock;  // guards `askedBefore`, `started` and `zipped`
+        bool askedBefore = false;
         bool started = false;
         std::shared_ptr<const std::string> zipped;
     };

@@ -62,8 +62,10 @@ TEST(GzipPage, MakesTheCopyOnceOnAThreadOfItsOwn) {
     for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i % 97) + "\n";
     GzipPage page(text);
     EXPECT_EQ(*page.plain(), text);
-    // Many answers at once before the copy is made: none waits for it. Once
-    // it is made, every answer gets that one copy.
+    // The first answer that takes gzip gets none and starts nothing; many
+    // answers at once after it do not wait for the copy either. Once it is
+    // made, every answer gets that one copy.
+    EXPECT_FALSE(page.gzipped());
     std::vector<std::thread> askers;
     for (int i = 0; i < 8; ++i) askers.emplace_back([&] { (void)page.gzipped(); });
     for (auto& t : askers) t.join();

@@ -210,7 +210,7 @@ describe('the program as a process', { concurrency: 2 }, () => {
       assert.equal(plain.status, 200);
       assert.equal(plain.headers['content-encoding'], undefined);
       assert.equal(plain.headers.vary, 'Accept-Encoding');
-      // The copy is made after the first answer that asks for it; until then the page goes out as it is.
+      // The copy is made once "/" is asked for gzip a second time; until it is there the page goes out as it is.
       const early = [];
       const zipped = await waitFor(async () => {
         const r = await app.request('/', { token: null, headers: { 'Accept-Encoding': BROWSER } });
@@ -218,6 +218,7 @@ describe('the program as a process', { concurrency: 2 }, () => {
         early.push(r);
         return false;
       }, 30_000);
+      assert.ok(early.length >= 1, 'the first answer that takes gzip waited for the copy');
       for (const r of early) {
         assert.equal(r.status, 200);
         assert.equal(r.headers['content-encoding'], undefined);
