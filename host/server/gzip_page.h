@@ -18,9 +18,10 @@ std::optional<std::string> gzipText(std::string_view text, int level);
 
 class GzipPage {
 public:
-    // The copy is deflated at level 9: it is made once for every answer
-    // after it, so the least bytes to copy into the socket matter more than
-    // the few milliseconds it costs once.
+    // The copy is deflated at level 9: it is made once, off the answers'
+    // path, so its few milliseconds more than level 6 cost nothing an answer
+    // waits for. (On the editor page the two differ by a hundred bytes: most
+    // of its compressed size is its pictures' base64.)
     static constexpr int level = 9;
 
     explicit GzipPage(std::string text);
