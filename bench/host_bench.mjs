@@ -11,8 +11,12 @@
 // program's CPU time per 1,000 answers of "/" (over the whole run, and the
 // median and least of its slices: other work only ever adds to a slice) and
 // its "/" latency.
+// The clients ask with the Accept-Encoding header Chromium sends, so a program
+// that compresses "/" sends them its gzip copy (each program is first asked
+// until it sends the copy, when it says it has one: Vary: Accept-Encoding);
+// ZELFIRA_PLAIN=1 sends no Accept-Encoding, for comparison.
 import { spawn } from 'node:child_process';
-import { rmSync, readFileSync } from 'node:fs';
+import { rmSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import net from 'node:net';
 import { performance } from 'node:perf_hooks';
@@ -24,13 +28,14 @@ const ONE_CLIENT_REQUESTS = 5000;
 const CLIENTS = 50;
 const LOAD_SECONDS = 6;
 const TICK_MS = 1000 / 100; // clock ticks of /proc/PID/stat (USER_HZ, 100 on Linux)
+const ACCEPT = process.env.ZELFIRA_PLAIN ? '' : 'Accept-Encoding: gzip, deflate, br, zstd\r\n';
 
 // A keep-alive client on one raw socket: GET path, resolve when the whole
 // answer (by its Content-Length) is in.
 class Client {
   constructor(port) {
     this.port = port;
-    this.request = Buffer.from(`GET / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`);
+    this.request = Buffer.from(`GET / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n${ACCEPT}\r\n`);
   }
   connect() {
     return new Promise((resolve, reject) => {
@@ -57,6 +62,8 @@ class Client {
       if (end < 0) return;
       const text = this.head.subarray(0, end).toString('latin1');
       this.status = Number(text.slice(9, 12));
+      this.gzip = /\r\ncontent-encoding: *gzip/i.test(text);
+      this.varies = /\r\nvary: *accept-encoding/i.test(text);
       const m = /\r\ncontent-length: *(\d+)/i.exec(text);
       if (!m) return this.fail(new Error('no Content-Length: ' + text));
       this.need = Number(m[1]);
@@ -86,10 +93,17 @@ function procStatus(pid, key) {
   return m ? Number(m[1]) : NaN;
 }
 
-// Time the process has spent on a CPU so far, all its threads, in ms.
+// Time the process has spent on a CPU so far, in ms: the sum over its threads
+// alive now (/proc/PID/schedstat alone is the main thread's). A thread that
+// has ended is not counted, so it is read while the connection that asked is
+// still open.
 function onCpuMs(pid) {
   try {
-    return Number(readFileSync(`/proc/${pid}/schedstat`, 'utf8').split(' ')[0]) / 1e6;
+    let ns = 0;
+    for (const task of readdirSync(`/proc/${pid}/task`)) {
+      ns += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+    }
+    return ns / 1e6;
   } catch {
     return NaN;
   }
@@ -114,12 +128,32 @@ async function start() {
       const c = new Client(port);
       await c.connect();
       await c.get();
-      c.close();
       const took = performance.now() - t0;
-      return { child, port, home, took, cpu: onCpuMs(child.pid) };
+      const cpu = onCpuMs(child.pid);
+      c.close();
+      return { child, port, home, took, cpu };
     } catch {
       await sleep(1); // not a busy loop: the program needs the CPU more than the poller
     }
+  }
+}
+
+// Asks "/" on one connection until the answer is the one the clients will
+// get from now on: the gzip copy, when the program has one to make (it says
+// so by Vary: Accept-Encoding) and the clients take it. Gives that answer's
+// body size and whether it is compressed.
+async function settle(port) {
+  const c = new Client(port);
+  await c.connect();
+  try {
+    for (let i = 0; ; i++) {
+      const size = await c.get();
+      if (c.gzip || !c.varies || !ACCEPT) return { size, gzip: c.gzip };
+      if (i >= 10000) throw new Error('the program never sent its gzip copy of "/"');
+      await sleep(1);
+    }
+  } finally {
+    c.close();
   }
 }
 
@@ -153,11 +187,12 @@ async function compare(programs) {
         await sleep(5);
       }
     }
+    const page = await settle(port);
     const clients = Array.from({ length: CLIENTS }, () => new Client(port));
     await Promise.all(clients.map(async (c) => { await c.connect(); await c.get(); }));
     const one = new Client(port);
     await one.connect();
-    apps.push({ bin, home, child, clients, one, cpuMs: 0, answers: 0, slices: [], lat: [] });
+    apps.push({ bin, home, child, clients, one, page, cpuMs: 0, answers: 0, slices: [], lat: [] });
   }
   for (let r = 0; r < rounds; r++) {
     for (const a of r % 2 ? [...apps].reverse() : apps) {
@@ -187,7 +222,7 @@ async function compare(programs) {
   for (const a of apps) {
     a.slices.sort((x, y) => x - y);
     a.lat.sort((x, y) => x - y);
-    console.log(`${a.bin}: server CPU ${(a.cpuMs / (a.answers / 1000)).toFixed(1)} ms per 1,000 answers of "/" ` +
+    console.log(`${a.bin}: "/" sent as ${(a.page.size / 1024).toFixed(1)} KiB${a.page.gzip ? ' (gzip)' : ''}; server CPU ${(a.cpuMs / (a.answers / 1000)).toFixed(1)} ms per 1,000 answers of "/" ` +
       `(slices of a second: median ${pct(a.slices, 50).toFixed(1)}, least ${a.slices[0].toFixed(1)}; ${a.answers} answers in ${rounds} s); ` +
       `one client: p50 ${fmt(pct(a.lat, 50))}, p99 ${fmt(pct(a.lat, 99))}`);
     for (const c of a.clients) c.close();
@@ -202,7 +237,7 @@ if (process.env.ZELFIRA_COMPARE) {
   process.exit(0);
 }
 
-console.log(`program: ${BIN}`);
+console.log(`program: ${BIN}; clients ${ACCEPT ? 'take gzip' : 'send no Accept-Encoding (ZELFIRA_PLAIN)'}`);
 console.log(`load average before: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${(await import('node:os')).availableParallelism()} CPUs`);
 
 // 1. exec → first 200 of "/"
@@ -222,6 +257,7 @@ console.log(`  the program's own CPU time until then (schedstat): median ${fmt(p
 const app = await start();
 const pid = app.child.pid;
 try {
+  const page = await settle(app.port);
   // 2. idle memory
   await sleep(2000);
   const mib = (key) => (procStatus(pid, key) / 1024).toFixed(1) + ' MiB';
@@ -241,7 +277,7 @@ try {
   }
   one.close();
   lat.sort((a, b) => a - b);
-  console.log(`"/" is ${(size / 1024).toFixed(1)} KiB`);
+  console.log(`"/" is sent as ${(size / 1024).toFixed(1)} KiB${page.gzip ? ' (gzip)' : ''}`);
   console.log(`one keep-alive client, ${ONE_CLIENT_REQUESTS} requests of "/": p50 ${fmt(pct(lat, 50))}, p99 ${fmt(pct(lat, 99))}, ` +
     `max ${fmt(lat.at(-1))}   [target p50 ≤ 0.5 ms]`);
 

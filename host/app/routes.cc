@@ -78,10 +78,11 @@ RequestHandler handler(std::function<void()> quit) {
         plain("/file", [](const HTTPRequest& r) { return quizFileReply(r.query("job")); }),
         plain("/alive", [](const HTTPRequest&) { return HTTPReply::noContent(); }),
     };
-    // "/" is the editor, assembled once; every path no route takes is not found.
-    auto editor = std::make_shared<const std::string>(fillPage(content::editorPage, std::nullopt, std::nullopt));
+    // "/" is the editor, assembled once, and compressed once when it is asked
+    // for gzip again; every path no route takes is not found.
+    auto editor = std::make_shared<GzipPage>(fillPage(content::editorPage, std::nullopt, std::nullopt));
     return guardedHandler(std::move(routes), [editor](const HTTPRequest& request) {
-        if (request.path() == "/") return pageReply(editor);
+        if (request.path() == "/") return pageReply(*editor, request);
         return HTTPReply::plainError(404, "404 page not found");
     });
 }

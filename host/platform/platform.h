@@ -95,6 +95,10 @@ std::vector<std::string> arguments(int argc, char** argv);
 // away in the middle of an answer must not end the process.
 void prepareProcess();
 
+// Gives the system back the memory that the allocator holds free, after a
+// passing piece of work that needed much of it (on every thread's heap).
+void releaseFreeMemory();
+
 // ---- Files and folders ------------------------------------------------------
 // A failure's detail is the path and the system's own text.
 

@@ -1,6 +1,7 @@
 #include "pages.h"
 
 #include "content.h"
+#include "content_coding.h"
 #include "identity.h"
 #include "json_text.h"
 #include "session.h"
@@ -87,5 +88,13 @@ HTTPReply pageReply(std::shared_ptr<const std::string> page) {
     r.contentType = "text/html; charset=utf-8";
     r.headers = {{"Cache-Control", "no-store"}, {"X-Frame-Options", "DENY"}};
     r.shared = std::move(page);
+    return r;
+}
+
+HTTPReply pageReply(GzipPage& page, const HTTPRequest& request) {
+    auto zipped = acceptsGzip(request.header("Accept-Encoding")) ? page.gzipped() : nullptr;
+    HTTPReply r = pageReply(zipped ? zipped : page.plain());
+    r.headers.emplace_back("Vary", "Accept-Encoding");
+    if (zipped) r.headers.emplace_back("Content-Encoding", "gzip");
     return r;
 }

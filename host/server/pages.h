@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "gzip_page.h"
 #include "http_server.h"
 
 // Replaces, in one pass, every occurrence of each name by its value; inserted
@@ -25,3 +26,7 @@ std::string fillPage(std::string_view page, std::optional<std::string_view> data
 
 // An answer carrying a page.
 HTTPReply pageReply(std::shared_ptr<const std::string> page);
+// An answer carrying a page kept with a gzip copy: the copy when the request
+// takes gzip and the copy is made (Content-Encoding: gzip), the page as it is
+// otherwise; either says that it depends on Accept-Encoding.
+HTTPReply pageReply(GzipPage& page, const HTTPRequest& request);

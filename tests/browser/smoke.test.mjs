@@ -56,6 +56,19 @@ describe('browser', { concurrency: true }, () => {
       assert.deepEqual(errors, []);
       mkdirSync('build/screens', { recursive: true });
       await page.screenshot({ path: 'build/screens/editor.png' });
+
+      // The browser asks for gzip: once the program has made its copy, a
+      // reload comes compressed and runs as the page did.
+      const token = await page.evaluate(() => TOKEN);
+      const zipped = await waitFor(async () => {
+        const r = await page.reload({ waitUntil: 'load' });
+        return r.headers()['content-encoding'] === 'gzip' && r;
+      }, 30_000);
+      assert.equal(zipped.status(), 200);
+      assert.deepEqual(await page.evaluate(() => [typeof Core, typeof Base, TOKEN, document.documentElement.dir]),
+        ['object', 'object', token, 'rtl']);
+      await sleep(300);
+      assert.deepEqual(errors, []);
     } finally {
       await browser.close();
       await app.stop();

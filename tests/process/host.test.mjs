@@ -7,6 +7,7 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import net from 'node:net';
 import { randomBytes } from 'node:crypto';
+import { gunzipSync } from 'node:zlib';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { startApp, startFakeServer, freePort, waitFor, sleep, rawHttp, exchange } from './harness.mjs';
@@ -201,6 +202,68 @@ describe('the program as a process', { concurrency: 2 }, () => {
       assert.match(token ?? '', /^[0-9a-f]{48}$/);
       const ping = await app.request('/api/ping', { token });
       assert.equal(ping.status, 200);
+    });
+
+    it('sends the editor page gzip-compressed to clients that take gzip, the same bytes, the same head for HEAD', async () => {
+      const BROWSER = 'gzip, deflate, br, zstd';
+      const plain = await app.request('/', { token: null });
+      assert.equal(plain.status, 200);
+      assert.equal(plain.headers['content-encoding'], undefined);
+      assert.equal(plain.headers.vary, 'Accept-Encoding');
+      // The copy is made once "/" is asked for gzip a second time; until it is there the page goes out as it is.
+      const early = [];
+      const zipped = await waitFor(async () => {
+        const r = await app.request('/', { token: null, headers: { 'Accept-Encoding': BROWSER } });
+        if (r.headers['content-encoding'] === 'gzip') return r;
+        early.push(r);
+        return false;
+      }, 30_000);
+      assert.ok(early.length >= 1, 'the first answer that takes gzip waited for the copy');
+      for (const r of early) {
+        assert.equal(r.status, 200);
+        assert.equal(r.headers['content-encoding'], undefined);
+        assert.ok(r.body.equals(plain.body), 'not the page while the copy is made');
+      }
+      for (const r of [plain, zipped]) {
+        assert.equal(r.headers['content-type'], 'text/html; charset=utf-8');
+        assert.equal(r.headers['cache-control'], 'no-store');
+        assert.equal(r.headers['x-frame-options'], 'DENY');
+        assert.equal(r.headers.vary, 'Accept-Encoding');
+        assert.equal(Number(r.headers['content-length']), r.body.length);
+      }
+      assert.ok(gunzipSync(zipped.body).equals(plain.body), 'the gunzipped page differs');
+      assert.ok(zipped.body.length < plain.body.length * 0.7, `${zipped.body.length} of ${plain.body.length} bytes`);
+
+      // The header as clients write it reaches the choice ("/" with a query is the editor too).
+      const cases = [
+        // [Accept-Encoding, gzip]
+        [undefined, false],
+        ['', false],
+        ['identity', false],
+        ['br, zstd', false],
+        ['gzip;q=0, *', false],
+        ['GZIP', true],
+        ['*', true],
+        ['deflate, gzip;q=0.5', true],
+      ];
+      for (const [accept, gzip] of cases) {
+        for (const [method, path] of [['GET', '/'], ['GET', '/?x=1'], ['POST', '/'], ['HEAD', '/']]) {
+          const what = `${method} ${path} with Accept-Encoding ${accept}`;
+          const headers = accept === undefined ? {} : { 'Accept-Encoding': accept };
+          const r = await app.request(path, { method, token: null, headers, ...(method === 'POST' ? { body: 'ignored' } : {}) });
+          const like = gzip ? zipped : plain;
+          assert.equal(r.status, 200, what);
+          assert.equal(r.headers['content-encoding'], like.headers['content-encoding'], what);
+          assert.equal(r.headers['content-length'], like.headers['content-length'], what);
+          assert.equal(r.headers.vary, 'Accept-Encoding', what);
+          assert.ok(r.body.equals(method === 'HEAD' ? Buffer.alloc(0) : like.body), what);
+        }
+      }
+      // Other answers are as they were.
+      const missing = await app.request('/nowhere', { headers: { 'Accept-Encoding': BROWSER } });
+      assert.equal(missing.status, 404);
+      assert.equal(missing.headers['content-encoding'], undefined);
+      assert.equal(missing.text, '404 page not found\n');
     });
 
     it('keeps answering on connections that send nothing more after one request', async () => {

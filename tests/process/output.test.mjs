@@ -309,9 +309,11 @@ describe('game and kit windows', () => {
     const playId = await openJob('/api/play', `{"data":${data}}`);
     const pages = [];
     for (const method of ['GET', 'GET', 'POST', 'PUT']) {
-      const r = await app.request(`/play?job=${playId}`, { method, token: null });
+      // Asked as the browser asks: a job's page is made per job and goes out as it is.
+      const r = await app.request(`/play?job=${playId}`, { method, token: null, headers: { 'Accept-Encoding': 'gzip, deflate, br, zstd' } });
       assert.equal(r.status, 200, `${method}: ${r.text}`);
       assert.match(r.headers['content-type'], /^text\/html/);
+      assert.equal(r.headers['content-encoding'], undefined);
       pages.push(r.text);
     }
     // The first value of `job` counts.

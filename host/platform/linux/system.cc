@@ -1,6 +1,7 @@
 // The platform interface on Linux: XDG folders, a browser found on PATH (or
 // named by ZELFIRA_BROWSER), programs started without a shell, xdg-open.
 #include <fcntl.h>
+#include <malloc.h>
 #include <nettle/sha2.h>
 #include <signal.h>
 #include <spawn.h>
@@ -218,6 +219,10 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 void prepareProcess() {
     ::signal(SIGPIPE, SIG_IGN);  // a window that goes away mid-answer is no reason to end
+}
+
+void releaseFreeMemory() {
+    ::malloc_trim(0);  // every arena, also the free pages between chunks in use
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <bcrypt.h>
+#include <malloc.h>
 #include <objbase.h>
 #include <winsock2.h>
 
@@ -220,6 +221,10 @@ void prepareProcess() {
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     WSADATA sockets;
     ::WSAStartup(MAKEWORD(2, 2), &sockets);
+}
+
+void releaseFreeMemory() {
+    ::_heapmin();  // the C runtime's heap gives back what it holds free
 }
 
 }  // namespace platform
