@@ -194,19 +194,12 @@ try {
       if (!q || !at || at.colour !== undefined) return;
       const mine = at;
       mine.colour = -1;
-      // Drawn: the frame with the change is rendered (style, layout, paint)
-      // right after its animation callbacks, in the same task; a message posted
-      // from them is taken just after that rendering. The start of the frame
-      // after it is an upper bound (by up to one frame more).
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => { mine.colour = performance.now(); };
-        channel.port2.postMessage(0);
-        requestAnimationFrame(() => {
-          mine.next = performance.now();
-          window.__buzz.push(mine);
-        });
-      });
+      // Drawn: the frame with the change has been painted when the next one
+      // begins (an upper bound, by up to one frame).
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        mine.colour = performance.now();
+        window.__buzz.push(mine);
+      }));
     }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'] });
   });
   await bp.goto(url);
@@ -232,9 +225,7 @@ try {
   console.log(`a buzzer's press, 8 teams, ${presses.length} presses (limit 50 ms):`);
   console.log(`  key to its handler's end:    median ${ms(handled.median)}, p95 ${ms(handled.p95)}, max ${ms(handled.max)}`);
   console.log(`  key to its sound:            median ${ms(sound.median)}, p95 ${ms(sound.p95)}, max ${ms(sound.max)}`);
-  const next = stats(presses.map((p) => p.next - p.key));
   console.log(`  key to its colour drawn:     median ${ms(colour.median)}, p95 ${ms(colour.p95)}, max ${ms(colour.max)}`);
-  console.log(`  key to the next frame's start (an upper bound): median ${ms(next.median)}, p95 ${ms(next.p95)}, max ${ms(next.max)}`);
   await buzzContext.close();
 } finally {
   await browser.close();
