@@ -95,6 +95,24 @@ exec '${process.execPath}' '${script}' "$@"
   chmodSync(path, 0o755);
 }
 
+// Removes a folder that a stub the program started may still be writing its
+// record into: on a busy machine the stub's node can take seconds to start.
+// Each try removes whatever is there by then, and the tries wait without
+// holding up the other tests (rmSync's own retries only retry the last step,
+// which a file written after the first sweep makes fail every time, and they
+// sleep synchronously).
+async function removeFolder(path) {
+  for (let tries = 1; ; tries++) {
+    try {
+      rmSync(path, { recursive: true, force: true });
+      return;
+    } catch (e) {
+      if (tries >= 300) throw e;
+      await sleep(100);
+    }
+  }
+}
+
 function readLines(file) {
   if (!existsSync(file)) return [];
   return readFileSync(file, 'utf8').split('\n').filter(Boolean);
@@ -215,13 +233,10 @@ export async function startApp(opts = {}) {
         child.kill('SIGKILL');
         await exited;
       }
-      // A stub the program started may still be writing its record: on a busy
-      // machine its node can take seconds to start, so removal keeps trying.
-      const gone = { recursive: true, force: true, maxRetries: 100, retryDelay: 100 };
-      rmSync(work, gone);
+      await removeFolder(work);
       leftovers.delete(work);
       if (ownHome) {
-        rmSync(home, gone);
+        await removeFolder(home);
         leftovers.delete(home);
       }
     },
