@@ -166,3 +166,15 @@ export function assertKitOnPaper(assert, path, quiz, { cardsFit = true } = {}) {
   assert.ok(diplomaPages.every((p, i) => i === 0 || p === diplomaPages[i - 1] + 1), 'a diploma ran over its page');
   return { texts, kinds };
 }
+
+// The pictured quiz on paper: its pictures small in the guide beside their
+// questions and answers, the questions' pictures on their cards, and none
+// anywhere else (sizes as the fixture makes them).
+export function assertPicturesInPlace(assert, path, quiz) {
+  const { kinds } = assertKitOnPaper(assert, path, quiz);
+  const images = pdfImages(path);
+  const on = (kind) => picturesOfPart(images, kinds, kind);
+  assert.deepEqual(on('guide').sort(), ['120x90', '16x8', '64x48']);
+  assert.deepEqual(on('cards').sort(), ['120x90', '64x48']);
+  assert.equal(Object.values(images).flat().length, 5, 'pictures only where the quiz puts them');
+}

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startApp } from './harness.mjs';
 import { loadCore } from '../core/load-core.mjs';
-import { havePoppler, paperQuizzes, picturedQuiz, pdfImages, picturesOfPart, assertKitOnPaper, colourCounts } from './kit-paper.mjs';
+import { havePoppler, paperQuizzes, picturedQuiz, assertKitOnPaper, assertPicturesInPlace, colourCounts } from './kit-paper.mjs';
 import { placeCards } from '../../web/kit/fit.js';
 
 const Core = loadCore();
@@ -50,12 +50,7 @@ describe('the kit as PDF', { skip: !haveChromium && 'chromium or poppler-utils m
   }
 
   it('the pictures: small in the guide beside their questions and answers, the questions\' on their cards', () => {
-    const { kinds } = assertKitOnPaper(assert, printed.pictured, quizzes[2]);
-    const images = pdfImages(printed.pictured);
-    const on = (kind) => picturesOfPart(images, kinds, kind);
-    assert.deepEqual(on('guide').sort(), ['120x90', '16x8', '64x48']);
-    assert.deepEqual(on('cards').sort(), ['120x90', '64x48']);
-    assert.equal(Object.values(images).flat().length, 5, 'pictures only where the quiz puts them');
+    assertPicturesInPlace(assert, printed.pictured, quizzes[2]);
   });
 
   it('right-to-left text comes out in reading order', () => {

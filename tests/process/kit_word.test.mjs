@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join, basename } from 'node:path';
 import { startApp } from './harness.mjs';
 import { loadCore } from '../core/load-core.mjs';
-import { havePoppler, paperQuizzes, picturedQuiz, pdfImages, picturesOfPart, assertKitOnPaper, colourCounts, pdfPageTexts } from './kit-paper.mjs';
+import { havePoppler, paperQuizzes, picturedQuiz, assertKitOnPaper, assertPicturesInPlace, colourCounts, pdfPageTexts } from './kit-paper.mjs';
 
 const Core = loadCore();
 const haveOffice = existsSync('/usr/bin/soffice') && havePoppler;
@@ -51,12 +51,7 @@ describe('the kit as a Word document', { skip: !haveOffice && 'libreoffice or po
   }
 
   it('the pictures in place: in the guide beside their questions and answers, the questions\' on their cards', () => {
-    const { kinds } = assertKitOnPaper(assert, printed.pictured, quizzes[2]);
-    const images = pdfImages(printed.pictured);
-    const on = (kind) => picturesOfPart(images, kinds, kind);
-    assert.deepEqual(on('guide').sort(), ['120x90', '16x8', '64x48']);
-    assert.deepEqual(on('cards').sort(), ['120x90', '64x48']);
-    assert.equal(Object.values(images).flat().length, 5, 'pictures only where the quiz puts them');
+    assertPicturesInPlace(assert, printed.pictured, quizzes[2]);
   });
 
   it('right-to-left text in reading order, and the guide\'s header row shaded in the design\'s ink', () => {
