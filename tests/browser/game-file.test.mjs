@@ -30,6 +30,7 @@ describe('the stand-alone game file', () => {
     assert.equal(r.status, 200, r.text);
     file = r.json().path;
     text = readFileSync(file, 'utf8');
+    writeFileSync(join(dir, 'watch.html'), '<!doctype html><title>watch</title>');
   });
   after(async () => {
     await browser?.close();
@@ -71,6 +72,15 @@ describe('the stand-alone game file', () => {
       await page.goto(url);
       await stopClock(page);
       const press = (sel) => (device.options.hasTouch ? page.tap(sel) : page.click(sel));
+      // A second page of the files' origin hears a stored change once the browser holds it, and only then
+      // does a reload read it: on a busy machine a reload at once may read the storage as it was.
+      const watchUrl = pathToFileURL(join(dir, 'watch.html')).href;
+      const watcher = await context.newPage();
+      await watcher.goto(watchUrl);
+      await watcher.evaluate(() => {
+        window.heard = [];
+        addEventListener('storage', (e) => window.heard.push(e.newValue));
+      });
       await press('[data-act=new]');
       await press('[data-tile="0-0"]');
       assert.equal((await seen(page)).question, QUESTION);
@@ -82,11 +92,13 @@ describe('the stand-alone game file', () => {
       await page.clock.runFor(12_000); // past the wait, and two keep-alive periods of a window
       const s = await seen(page);
       assert.deepEqual([s.screen, s.scores], ['board-screen', [0, 100]]);
+      await watcher.waitForFunction(() => window.heard.some((v) => /"scores":\[0,100\]/.test(v || '')));
+      await watcher.close();
       await page.reload();
       await press('[data-act=resume]');
       assert.deepEqual((await seen(page)).scores, [0, 100]);
       assert.deepEqual(errors, []);
-      assert.deepEqual(requests.filter((u) => !/^(data|blob):/.test(u)), [url, url], 'requests besides the file itself');
+      assert.deepEqual(requests.filter((u) => !/^(data|blob):/.test(u) && u !== watchUrl), [url, url], 'requests besides the file itself');
       assert.deepEqual(network, []);
 
       // Only the signature link leaves the file, to the maker's site.

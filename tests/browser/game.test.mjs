@@ -396,14 +396,17 @@ describe('the game window', () => {
     assert.equal(await page.$('[data-act=resume]'), null);
     await page.click('[data-act=new]');
     assert.deepEqual((await seen(page)).scores, [0, 0, 0], 'no question, to confirm a new game from');
-    for (const [tile, key] of [['0-0', '2'], ['3-1', '0']]) {
+    // The doubles are hidden at random: the two tiles played are plain ones, so that no splash stands before the question.
+    const hidden = (await stored(page, quiz)).doubles;
+    const [right, wrong] = ['0-0', '3-1', '1-2', '2-3', '4-4'].filter((t) => !hidden[t]);
+    for (const [tile, key] of [[right, '2'], [wrong, '0']]) {
       await page.click(`[data-tile="${tile}"]`);
       await page.keyboard.press(key);
       await page.clock.runFor(1000);
     }
     await page.click('[data-minus="2"]');
     const before = await stored(page, quiz);
-    assert.deepEqual({ ...before, doubles: null }, state({ scores: [0, 50, -50], used: { '0-0': { w: 1 }, '3-1': { w: -1 } }, doubles: null, turn: 2 }));
+    assert.deepEqual({ ...before, doubles: null }, state({ scores: [0, 50, -50], used: { [right]: { w: 1 }, [wrong]: { w: -1 } }, doubles: null, turn: 2 }));
     assert.equal(Object.keys(before.doubles).length, 2, '24 candidates or more hide two doubles');
 
     await page.reload();
@@ -411,7 +414,7 @@ describe('the game window', () => {
     await page.click('[data-act=resume]');
     const s = await seen(page);
     assert.deepEqual([s.scores, s.turn], [[0, 50, -50], 2]);
-    assert.deepEqual(await page.$$eval('.tile.used', (ts) => ts.map((t) => t.dataset.tile)), ['0-0', '3-1']);
+    assert.deepEqual((await page.$$eval('.tile.used', (ts) => ts.map((t) => t.dataset.tile))).sort(), [right, wrong].sort());
     assert.deepEqual(await stored(page, quiz), before, 'resuming wrote nothing');
     // Starting anew from the intro asks first.
     await page.reload();
