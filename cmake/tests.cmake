@@ -1,7 +1,7 @@
 # Every suite that ctest runs: the Windows program and its tests under Wine, the
 # node suites, and the checked builds with their tests.
 
-# A checked build (the Windows program, sanitize, fuzz, the Debian package) is
+# A checked build (the Windows program, sanitize with fuzz, the Debian package) is
 # a test of its own: the fixture that the tests of its label need, so that only
 # a run of that label builds it. The builds start before the other tests (their
 # cost) and one after another (one lock), each compiling on every core and one
@@ -17,7 +17,7 @@
 cmake_host_system_information(RESULT ZELFIRA_CORES QUERY NUMBER_OF_LOGICAL_CORES)
 math(EXPR ZELFIRA_BUILD_JOBS "${ZELFIRA_CORES} + 1")
 function(zelfira_checked_build test label fixture)
-  set_tests_properties(${test} PROPERTIES FIXTURES_SETUP ${fixture} LABELS ${label} TIMEOUT 3600
+  set_tests_properties(${test} PROPERTIES FIXTURES_SETUP ${fixture} LABELS "${label}" TIMEOUT 3600
                        RESOURCE_LOCK compiler COST 10000 ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=${ZELFIRA_BUILD_JOBS})
 endfunction()
 # (Not again in the checked builds, which test this system's program.)
@@ -36,9 +36,10 @@ foreach(suite core process browser)
   endforeach()
 endforeach()
 
-# The checked builds under the test command: "sanitize" runs the unit tests and
-# the host's process-level tests on the sanitized program, and builds only
-# those; "fuzz" builds every fuzz target and runs it over its seed corpus.
+# The checked build under the test command, one for two labels: "sanitize"
+# runs the unit tests and the host's process-level tests on the sanitized
+# program; "fuzz" runs every fuzz target over its seed corpus. It builds only
+# those programs, the instrumented libraries once for both.
 if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
   get_property(unit_programs GLOBAL PROPERTY ZELFIRA_UNIT_PROGRAMS)
   set(sanitize_targets zelfira)
@@ -46,10 +47,14 @@ if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
     get_filename_component(name ${program} NAME)
     list(APPEND sanitize_targets ${name})
   endforeach()
+  include(${CMAKE_SOURCE_DIR}/fuzz/targets.cmake)
+  foreach(name IN LISTS FUZZ_TARGETS)
+    list(APPEND sanitize_targets ${name}_fuzz)
+  endforeach()
   list(JOIN sanitize_targets " " sanitize_targets)
   add_test(NAME sanitize.build COMMAND sh -c "cmake --preset sanitize >/dev/null && cmake --build --preset sanitize --target ${sanitize_targets}"
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  zelfira_checked_build(sanitize.build sanitize sanitize_build)
+  zelfira_checked_build(sanitize.build "sanitize;fuzz" sanitize_build)
   set(SANITIZE_DIR ${CMAKE_SOURCE_DIR}/build/sanitize)
   set(SANITIZE_ENV "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
   foreach(program IN LISTS unit_programs)
@@ -65,19 +70,16 @@ if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
       ENVIRONMENT "ZELFIRA_BIN=${SANITIZE_DIR}/zelfira;ZELFIRA_SOURCE=${CMAKE_SOURCE_DIR};NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules;${SANITIZE_ENV}")
   endforeach()
 
-  add_test(NAME fuzz.build COMMAND sh -c "cmake --preset fuzz >/dev/null && cmake --build --preset fuzz"
-           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  zelfira_checked_build(fuzz.build fuzz fuzz_build)
   # The request reader and the body decoder read inputs as long as a request
   # can be, with their dictionaries (fuzz/README.md).
   set(FUZZ_OPTIONS_request -max_len=2097152 -dict=${CMAKE_SOURCE_DIR}/fuzz/http.dict)
   set(FUZZ_OPTIONS_body -max_len=2097152 -dict=${CMAKE_SOURCE_DIR}/fuzz/json.dict)
-  foreach(name body json_scan probe news docx request)
+  foreach(name IN LISTS FUZZ_TARGETS)
     # What a run adds goes to the first folder, the build's, never to the seeds.
     set(found ${CMAKE_BINARY_DIR}/fuzz-found/${name})
     add_test(NAME fuzz.${name} COMMAND sh -c "mkdir -p \"$1\" && f=$1 p=$2 s=$3 && shift 3 && exec \"$p\" -runs=2000 -seed=1 \"$@\" \"$f\" \"$s\"" fuzz
-             ${found} ${CMAKE_SOURCE_DIR}/build/fuzz/fuzz/${name}_fuzz ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name} ${FUZZ_OPTIONS_${name}})
-    set_tests_properties(fuzz.${name} PROPERTIES FIXTURES_REQUIRED fuzz_build LABELS fuzz TIMEOUT 600)
+             ${found} ${SANITIZE_DIR}/fuzz/${name}_fuzz ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name} ${FUZZ_OPTIONS_${name}})
+    set_tests_properties(fuzz.${name} PROPERTIES FIXTURES_REQUIRED sanitize_build LABELS fuzz TIMEOUT 600)
   endforeach()
 endif()
 
