@@ -13,7 +13,8 @@
 # leave. Each checked build compiles every library and program as one unit (the
 # sources of a target joined), which parses the standard headers, GoogleTest
 # and the JSON library once per target instead of once per file; the test build
-# compiles file by file, so a file that does not build on its own still fails.
+# compiles the program's sources file by file, so a file that does not build on
+# its own still fails (its test programs as one unit each).
 cmake_host_system_information(RESULT ZELFIRA_CORES QUERY NUMBER_OF_LOGICAL_CORES)
 math(EXPR ZELFIRA_BUILD_JOBS "${ZELFIRA_CORES} + 1")
 function(zelfira_checked_build test label fixture)
