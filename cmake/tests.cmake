@@ -96,3 +96,20 @@ if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
   set_tests_properties(package.deb PROPERTIES FIXTURES_REQUIRED deb LABELS package TIMEOUT 600
     ENVIRONMENT "ZELFIRA_SOURCE=${CMAKE_SOURCE_DIR};NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules;ZELFIRA_DEB_FILE=${CMAKE_SOURCE_DIR}/build/deb/zelfira_${PROJECT_VERSION}_amd64.deb")
 endif()
+
+# The longest suites start first, so that the short ones fill the gaps at the
+# end rather than a long one starting last: ctest runs tests in descending
+# COST, these until it has measured its own (Testing/Temporary/CTestCostData.txt
+# in the build folder). Seconds on a loaded 2-core machine.
+set(ZELFIRA_SUITE_COSTS
+  browser.game-look 300 browser.game-look-full 240 browser.screens 220 browser.library 210
+  browser.game 210 process.pdf 120 browser.pictures 120 browser.editor 120 browser.editor-fit 120
+  browser.output 115 browser.kit 85 browser.smoke 85 browser.game-host 75 browser.shell 65
+  browser.game-look-phone 65 process.host 65 browser.game-look-axe-full 65 browser.editor-a11y 60
+  sanitize.process.host 90)
+while(ZELFIRA_SUITE_COSTS)
+  list(POP_FRONT ZELFIRA_SUITE_COSTS suite cost)
+  if(TEST ${suite})
+    set_tests_properties(${suite} PROPERTIES COST ${cost})
+  endif()
+endwhile()
