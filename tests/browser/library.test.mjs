@@ -346,6 +346,8 @@ describe('my quizzes and quiz files', () => {
       ['list.json', JSON.stringify([written])],
       ['nocats.json', JSON.stringify({ title: 'x', cats: 'none' })],
     ];
+    // The saved file's message closed, so that each refusal's own message is the one read.
+    await page.click('#toastX');
     await page.keyboard.press('Escape');
     await page.fill('#title', 'לא לגעת');
     await page.click('#itemsBtn');
