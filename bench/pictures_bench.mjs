@@ -113,32 +113,46 @@ try {
         if (i % 20 === 0) await new Promise((r) => setTimeout(r, 0));
       }
     }, 400);
-    let trace = JSON.parse((await browser.stopTracing()).toString()).traceEvents;
+    const trace = JSON.parse((await browser.stopTracing()).toString()).traceEvents;
     const keys = trace.filter((e) => e.ph === 'X' && e.name === 'EventDispatch' && e.args?.data?.type === 'input').map((e) => e.tdur / 1000);
     await settled();
     line(`keystroke with ${PICTURES} pictures (${keys.length} input events), CPU`, keys, '2 ms');
   }
 
-  // A text change and its draft: the main thread's tasks from the change to the answer.
+  // A text change and its draft: the main thread's tasks from the change to the answer,
+  // awaited without asking the page on every frame (a poll by animation frames
+  // makes it draw frames that it would not draw by itself, which were counted as its work).
+  await page.evaluate(() => {
+    const inner = window.fetch;
+    window.draftAnswered = null;
+    window.fetch = function (path) {
+      const sent = inner.apply(this, arguments);
+      if (String(path).endsWith('/api/draft')) {
+        sent.finally(() => { if (window.draftsOnTheirWay === 0 && window.draftAnswered) window.draftAnswered(); }).catch(() => {});
+      }
+      return sent;
+    };
+  });
   const draftCpu = [];
   const draftBytes = [];
   for (let r = 0; r < (want('draft') ? ROUNDS : 0); r++) {
     await page.evaluate(() => { window.draftBodies.length = 0; });
     await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+    const answered = page.evaluate(() => new Promise((done) => { window.draftAnswered = done; }));
     await page.evaluate((add) => {
       const el = document.querySelector('#q0 textarea');
       el.value = add ? el.value + 'א' : el.value.slice(0, -1);
       el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: 'א' }));
     }, r % 2 === 0);
-    await page.waitForFunction(() => window.draftBodies.length > 0 && window.draftsOnTheirWay === 0);
-    trace = JSON.parse((await browser.stopTracing()).toString()).traceEvents;
+    await answered;
+    const trace = JSON.parse((await browser.stopTracing()).toString()).traceEvents;
     const main = trace.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain' &&
       trace.some((t) => t.pid === e.pid && t.name === 'EventDispatch' && t.args?.data?.type === 'input'));
     const tasks = trace.filter((e) => e.ph === 'X' && e.name === 'RunTask' && e.pid === main.pid && e.tid === main.tid);
     const input = trace.find((e) => e.ph === 'X' && e.name === 'EventDispatch' && e.args?.data?.type === 'input' && e.pid === main.pid);
     const after = tasks.filter((t) => t.ts > input.ts + input.dur);
     draftCpu.push(after.reduce((a, t) => a + (t.tdur ?? t.dur), 0) / 1000);
-    draftBytes.push(...(await page.evaluate(() => window.draftBodies.map((b) => new Blob([b]).size))));
+    draftBytes.push(...(await page.evaluate(() => window.draftBodies.map((b) => (typeof b === 'string' ? new Blob([b]) : b).size))));
   }
   if (want('draft')) {
     line(`draft after a text change, main thread from the change to the answer (${ROUNDS} changes)`, draftCpu, '30 ms');
@@ -146,9 +160,24 @@ try {
   }
 
   // A 12-megapixel photo pasted on the second card: until its thumbnail is
-  // decoded there, and until the store holds it.
+  // decoded there, and until the page's own "/api/picture" of it has its
+  // answer (the store holds it); both from the paste, and the later of them.
+  await page.evaluate(() => {
+    const inner = window.fetch;
+    window.picturePosts = [];
+    window.fetch = function (path) {
+      const sent = inner.apply(this, arguments);
+      if (String(path).endsWith('/api/picture')) {
+        const post = { start: performance.now(), end: 0 };
+        window.picturePosts.push(post);
+        sent.finally(() => { post.end = performance.now(); }).catch(() => {});
+      }
+      return sent;
+    };
+  });
   const photoTimes = [];
   const storeTimes = [];
+  const postTimes = [];
   const totals = [];
   const sizes = [];
   for (let r = 0; r < (want('paste') ? 5 : 0); r++) {
@@ -182,22 +211,24 @@ try {
         await new Promise((r) => setTimeout(r, 1));
       }
       const shown = performance.now() - t0;
-      // The store's part: the new picture sent as the draft sends it, the first time.
-      const img = document.querySelector('#q1 img[data-pic]');
-      const blob = await (await fetch(img.src)).blob();
-      const picture = await new Promise((ok) => { const fr = new FileReader(); fr.onload = () => ok(fr.result); fr.readAsDataURL(blob); });
-      const t1 = performance.now();
-      await window.Base.api('/api/picture', { data: picture });
-      return { shown, stored: performance.now() - t1, bytes: blob.size };
+      const bytes = (await (await fetch(document.querySelector('#q1 img[data-pic]').src)).blob()).size;
+      // Stored: sent as soon as it is made, or with the first draft that names it.
+      for (;;) {
+        const post = window.picturePosts.find((p) => p.start >= t0 && p.end > 0);
+        if (post) return { shown, stored: post.end - t0, post: post.end - post.start, bytes };
+        await new Promise((r) => setTimeout(r, 1));
+      }
     }, r + 1);
     photoTimes.push(t.shown);
     storeTimes.push(t.stored);
-    totals.push(t.shown + t.stored);
+    postTimes.push(t.post);
+    totals.push(Math.max(t.shown, t.stored));
     sizes.push(t.bytes);
   }
   if (want('paste')) {
     line('12-megapixel photo pasted, until scaled, encoded and its thumbnail decoded on the card', photoTimes);
-    line(`the new picture (${(median(sizes) / 1024).toFixed(0)} KiB) put into the store, "/api/picture" from the page`, storeTimes);
+    line(`12-megapixel photo pasted, until the page's "/api/picture" of it (${(median(sizes) / 1024).toFixed(0)} KiB) has its answer`, storeTimes);
+    line('the page\'s "/api/picture" of the new picture alone', postTimes);
     line('pasted, shown and stored', totals, '300 ms');
   }
 
