@@ -16,7 +16,8 @@
 //   game: a question with its picture on the screen after its tile is
 //     chosen, the board's pictures decoded ahead (limit 50 ms);
 //   PDF: "/api/pdf" of the full kit, with the real browser.
-// Run: node bench/pictures_bench.mjs   (ZELFIRA_BIN picks the program; default build/zelfira)
+// Run: node bench/pictures_bench.mjs   (ZELFIRA_BIN picks the program; default build/zelfira;
+// FIGURES=game,draft picks some of keystroke, draft, paste, library, game, state, word, pdf)
 import { resolve, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { mkdtempSync, writeFileSync, chmodSync, rmSync, statSync } from 'node:fs';
@@ -33,6 +34,8 @@ const { startApp } = await import('../tests/process/harness.mjs');
 // PICTURES in the environment makes fewer photos, used in turn (a quick run).
 const PICTURES = Number(process.env.PICTURES || 60);
 const ROUNDS = 15;
+const FIGURES = (process.env.FIGURES || '').split(',').filter(Boolean);
+const want = (name) => FIGURES.length === 0 || FIGURES.includes(name);
 const Core = loadCore();
 
 const sorted = (xs) => [...xs].sort((a, b) => a - b);
@@ -99,52 +102,85 @@ try {
   await page.waitForFunction(() => { window.draftBodies.length = 0; return true; });
 
   // Keystrokes, CPU time of their input events.
-  await browser.startTracing(page, { categories: ['devtools.timeline'] });
-  await page.evaluate(async (n) => {
-    const el = document.querySelector('#q0 textarea');
-    const base = el.value;
-    for (let i = 0; i < n; i++) {
-      el.value = i % 2 ? base : base.slice(0, -1);
-      el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: 'א' }));
-      if (i % 20 === 0) await new Promise((r) => setTimeout(r, 0));
-    }
-  }, 400);
-  let trace = JSON.parse((await browser.stopTracing()).toString()).traceEvents;
-  const keys = trace.filter((e) => e.ph === 'X' && e.name === 'EventDispatch' && e.args?.data?.type === 'input').map((e) => e.tdur / 1000);
-  await settled();
-  line(`keystroke with ${PICTURES} pictures (${keys.length} input events), CPU`, keys, '2 ms');
+  if (want('keystroke')) {
+    await browser.startTracing(page, { categories: ['devtools.timeline'] });
+    await page.evaluate(async (n) => {
+      const el = document.querySelector('#q0 textarea');
+      const base = el.value;
+      for (let i = 0; i < n; i++) {
+        el.value = i % 2 ? base : base.slice(0, -1);
+        el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: 'א' }));
+        if (i % 20 === 0) await new Promise((r) => setTimeout(r, 0));
+      }
+    }, 400);
+    const trace = JSON.parse((await browser.stopTracing()).toString()).traceEvents;
+    const keys = trace.filter((e) => e.ph === 'X' && e.name === 'EventDispatch' && e.args?.data?.type === 'input').map((e) => e.tdur / 1000);
+    await settled();
+    line(`keystroke with ${PICTURES} pictures (${keys.length} input events), CPU`, keys, '2 ms');
+  }
 
-  // A text change and its draft: the main thread's tasks from the change to the answer.
+  // A text change and its draft: the main thread's tasks from the change to the answer,
+  // awaited without asking the page on every frame (a poll by animation frames
+  // makes it draw frames that it would not draw by itself, which were counted as its work).
+  await page.evaluate(() => {
+    const inner = window.fetch;
+    window.draftAnswered = null;
+    window.fetch = function (path) {
+      const sent = inner.apply(this, arguments);
+      if (String(path).endsWith('/api/draft')) {
+        sent.finally(() => { if (window.draftsOnTheirWay === 0 && window.draftAnswered) window.draftAnswered(); }).catch(() => {});
+      }
+      return sent;
+    };
+  });
   const draftCpu = [];
   const draftBytes = [];
-  for (let r = 0; r < ROUNDS; r++) {
+  for (let r = 0; r < (want('draft') ? ROUNDS : 0); r++) {
     await page.evaluate(() => { window.draftBodies.length = 0; });
     await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+    const answered = page.evaluate(() => new Promise((done) => { window.draftAnswered = done; }));
     await page.evaluate((add) => {
       const el = document.querySelector('#q0 textarea');
       el.value = add ? el.value + 'א' : el.value.slice(0, -1);
       el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: 'א' }));
     }, r % 2 === 0);
-    await page.waitForFunction(() => window.draftBodies.length > 0 && window.draftsOnTheirWay === 0);
-    trace = JSON.parse((await browser.stopTracing()).toString()).traceEvents;
+    await answered;
+    const trace = JSON.parse((await browser.stopTracing()).toString()).traceEvents;
     const main = trace.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain' &&
       trace.some((t) => t.pid === e.pid && t.name === 'EventDispatch' && t.args?.data?.type === 'input'));
     const tasks = trace.filter((e) => e.ph === 'X' && e.name === 'RunTask' && e.pid === main.pid && e.tid === main.tid);
     const input = trace.find((e) => e.ph === 'X' && e.name === 'EventDispatch' && e.args?.data?.type === 'input' && e.pid === main.pid);
     const after = tasks.filter((t) => t.ts > input.ts + input.dur);
     draftCpu.push(after.reduce((a, t) => a + (t.tdur ?? t.dur), 0) / 1000);
-    draftBytes.push(...(await page.evaluate(() => window.draftBodies.map((b) => new Blob([b]).size))));
+    draftBytes.push(...(await page.evaluate(() => window.draftBodies.map((b) => (typeof b === 'string' ? new Blob([b]) : b).size))));
   }
-  line(`draft after a text change, main thread from the change to the answer (${ROUNDS} changes)`, draftCpu, '30 ms');
-  console.log(`draft after a text change, bytes posted: largest ${(worst(draftBytes) / 1024).toFixed(0)} KiB (limit 1 MB)`);
+  if (want('draft')) {
+    line(`draft after a text change, main thread from the change to the answer (${ROUNDS} changes)`, draftCpu, '30 ms');
+    console.log(`draft after a text change, bytes posted: largest ${(worst(draftBytes) / 1024).toFixed(0)} KiB (limit 1 MB)`);
+  }
 
   // A 12-megapixel photo pasted on the second card: until its thumbnail is
-  // decoded there, and until the store holds it.
+  // decoded there, and until the page's own "/api/picture" of it has its
+  // answer (the store holds it); both from the paste, and the later of them.
+  await page.evaluate(() => {
+    const inner = window.fetch;
+    window.picturePosts = [];
+    window.fetch = function (path) {
+      const sent = inner.apply(this, arguments);
+      if (String(path).endsWith('/api/picture')) {
+        const post = { start: performance.now(), end: 0 };
+        window.picturePosts.push(post);
+        sent.finally(() => { post.end = performance.now(); }).catch(() => {});
+      }
+      return sent;
+    };
+  });
   const photoTimes = [];
   const storeTimes = [];
+  const postTimes = [];
   const totals = [];
   const sizes = [];
-  for (let r = 0; r < 5; r++) {
+  for (let r = 0; r < (want('paste') ? 5 : 0); r++) {
     const t = await page.evaluate(async (seed) => {
       const canvas = new OffscreenCanvas(4000, 3000);
       const ctx = canvas.getContext('2d');
@@ -175,38 +211,42 @@ try {
         await new Promise((r) => setTimeout(r, 1));
       }
       const shown = performance.now() - t0;
-      // The store's part: the new picture sent as the draft sends it, the first time.
-      const img = document.querySelector('#q1 img[data-pic]');
-      const blob = await (await fetch(img.src)).blob();
-      const picture = await new Promise((ok) => { const fr = new FileReader(); fr.onload = () => ok(fr.result); fr.readAsDataURL(blob); });
-      const t1 = performance.now();
-      await window.Base.api('/api/picture', { data: picture });
-      return { shown, stored: performance.now() - t1, bytes: blob.size };
+      const bytes = (await (await fetch(document.querySelector('#q1 img[data-pic]').src)).blob()).size;
+      // Stored: sent as soon as it is made, or with the first draft that names it.
+      for (;;) {
+        const post = window.picturePosts.find((p) => p.start >= t0 && p.end > 0);
+        if (post) return { shown, stored: post.end - t0, post: post.end - post.start, bytes };
+        await new Promise((r) => setTimeout(r, 1));
+      }
     }, r + 1);
     photoTimes.push(t.shown);
     storeTimes.push(t.stored);
-    totals.push(t.shown + t.stored);
+    postTimes.push(t.post);
+    totals.push(Math.max(t.shown, t.stored));
     sizes.push(t.bytes);
   }
-  line('12-megapixel photo pasted, until scaled, encoded and its thumbnail decoded on the card', photoTimes);
-  line(`the new picture (${(median(sizes) / 1024).toFixed(0)} KiB) put into the store, "/api/picture" from the page`, storeTimes);
-  line('pasted, shown and stored', totals, '300 ms');
+  if (want('paste')) {
+    line('12-megapixel photo pasted, until scaled, encoded and its thumbnail decoded on the card', photoTimes);
+    line(`12-megapixel photo pasted, until the page's "/api/picture" of it (${(median(sizes) / 1024).toFixed(0)} KiB) has its answer`, storeTimes);
+    line('the page\'s "/api/picture" of the new picture alone', postTimes);
+    line('pasted, shown and stored', totals, '300 ms');
+  }
 
   // The store's part of a new picture: the post of one 1600 px photo of the set.
   const puts = [];
-  for (let r = 0; r < ROUNDS; r++) {
+  for (let r = 0; r < (want('paste') ? ROUNDS : 0); r++) {
     const t0 = performance.now();
     const res = await app.api('/api/picture', { data: photos[r % photos.length] });
     if (res.status !== 200) throw new Error(res.text);
     puts.push(performance.now() - t0);
   }
-  line('"/api/picture" of one photo already sent (the store answers from the name)', puts);
+  if (want('paste')) line('"/api/picture" of one photo already sent (the store answers from the name)', puts);
 
   // Save and open through the editor's own buttons.
   const saves = [];
   const opens = [];
   const T = Core.EDITOR;
-  for (let r = 0; r < ROUNDS; r++) {
+  for (let r = 0; r < (want('library') ? ROUNDS : 0); r++) {
     saves.push(await page.evaluate(async (text) => {
       const t0 = performance.now();
       document.getElementById('saveBtn').click();
@@ -219,7 +259,7 @@ try {
       return took;
     }, T.saved));
   }
-  for (let r = 0; r < ROUNDS; r++) {
+  for (let r = 0; r < (want('library') ? ROUNDS : 0); r++) {
     await page.click('#itemsBtn');
     await page.waitForSelector('#itemList button.btn--gold');
     opens.push(await page.evaluate(async (text) => {
@@ -235,57 +275,61 @@ try {
       return took;
     }, T.opened));
   }
-  line(`save to the library, button to message (${ROUNDS} saves)`, saves, '300 ms');
-  line('open from the library, button to the form drawn with its thumbnails decoded', opens, '300 ms');
+  if (want('library')) {
+    line(`save to the library, button to message (${ROUNDS} saves)`, saves, '300 ms');
+    line('open from the library, button to the form drawn with its thumbnails decoded', opens, '300 ms');
+  }
   if (page.errors.length) throw new Error(page.errors.join('\n'));
 
   // The game with the same quiz (no doubles, so that no splash comes between),
   // at 1920 x 1080, once the board's pictures are decoded ahead: from a tile's
   // click to the first frame after the question's picture is in the page and
   // decoded (an upper bound of the paint by up to one frame).
-  const calls = app.calls('browser').length;
-  const played = await app.api('/api/play', { data: Core.pack(Core.clean({ ...quiz, double: false })) });
-  if (played.status !== 200) throw new Error(played.text);
-  let address = null;
-  while (!address) {
-    address = app.calls('browser').slice(calls).flat().find((a) => a.startsWith('--app='))?.slice('--app='.length) ?? null;
-    if (!address) await new Promise((r) => setTimeout(r, 20));
-  }
-  const game = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
-  await game.goto(address);
-  await game.click('[data-act=new]');
-  await game.waitForSelector('.board-screen');
-  const ahead = await game.evaluate(async (n) => {
-    const t0 = performance.now();
-    const keys = Array.from({ length: n }, (_, i) => 'p' + (i + 1));
-    for (;;) {
-      const images = keys.map((k) => Core.decodedImage(k));
-      if (images.every(Boolean)) {
-        await Promise.all(images.map((i) => i.decode().catch(() => {})));
-        return performance.now() - t0;
-      }
-      await new Promise((r) => setTimeout(r, 5));
+  if (want('game')) {
+    const calls = app.calls('browser').length;
+    const played = await app.api('/api/play', { data: Core.pack(Core.clean({ ...quiz, double: false })) });
+    if (played.status !== 200) throw new Error(played.text);
+    let address = null;
+    while (!address) {
+      address = app.calls('browser').slice(calls).flat().find((a) => a.startsWith('--app='))?.slice('--app='.length) ?? null;
+      if (!address) await new Promise((r) => setTimeout(r, 20));
     }
-  }, PICTURES);
-  console.log(`the board's ${PICTURES} pictures decoded ahead in idle time, ${ms(ahead)} after the board was drawn`);
-  const shownAt = await game.evaluate(async () => {
-    const frame = () => new Promise((r) => requestAnimationFrame(r));
-    const times = [];
-    for (const key of [...document.querySelectorAll('[data-tile]')].map((t) => t.dataset.tile).slice(0, 30)) {
-      await frame();
+    const game = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
+    await game.goto(address);
+    await game.click('[data-act=new]');
+    await game.waitForSelector('.board-screen');
+    const ahead = await game.evaluate(async (n) => {
       const t0 = performance.now();
-      document.querySelector(`[data-tile="${key}"]`).click();
-      const img = document.querySelector('.q-pic img');
-      if (!img) throw new Error('no picture on ' + key);
-      await img.decode();
-      await frame();
-      times.push(performance.now() - t0);
-      document.querySelector('[data-act=back]').click();
-    }
-    return times;
-  });
-  line(`a question with its picture on the screen after its tile is chosen (${shownAt.length} tiles, 1920x1080)`, shownAt, '50 ms');
-  await game.close();
+      const keys = Array.from({ length: n }, (_, i) => 'p' + (i + 1));
+      for (;;) {
+        const images = keys.map((k) => Core.decodedImage(k));
+        if (images.every(Boolean)) {
+          await Promise.all(images.map((i) => i.decode().catch(() => {})));
+          return performance.now() - t0;
+        }
+        await new Promise((r) => setTimeout(r, 5));
+      }
+    }, PICTURES);
+    console.log(`the board's ${PICTURES} pictures decoded ahead in idle time, ${ms(ahead)} after the board was drawn`);
+    const shownAt = await game.evaluate(async () => {
+      const frame = () => new Promise((r) => requestAnimationFrame(r));
+      const times = [];
+      for (const key of [...document.querySelectorAll('[data-tile]')].map((t) => t.dataset.tile).slice(0, 30)) {
+        await frame();
+        const t0 = performance.now();
+        document.querySelector(`[data-tile="${key}"]`).click();
+        const img = document.querySelector('.q-pic img');
+        if (!img) throw new Error('no picture on ' + key);
+        await img.decode();
+        await frame();
+        times.push(performance.now() - t0);
+        document.querySelector('[data-act=back]').click();
+      }
+      return times;
+    });
+    line(`a question with its picture on the screen after its tile is chosen (${shownAt.length} tiles, 1920x1080)`, shownAt, '50 ms');
+    await game.close();
+  }
 } finally {
   await browser.close();
   await app.stop();
@@ -309,46 +353,52 @@ async function timed(call) {
 
 // The library with 100 such quizzes, each naming its pictures in the store,
 // and the Word document of the kit.
-const dir = mkdtempSync(join(tmpdir(), 'zelfira-picbench-'));
-const wrapper = join(dir, 'browser');
-writeFileSync(wrapper, '#!/bin/sh\ncase " $* " in *" --headless=new "*) exec /usr/bin/chromium --no-sandbox "$@";; esac\nexit 0\n');
-chmodSync(wrapper, 0o755);
-const host = await startApp({ browser: wrapper, keepAlive: true });
-try {
-  for (const p of photos) await host.api('/api/picture', { data: p });
-  for (let k = 0; k < 100; k++) {
-    const body = named({ id: '', data: { ...quiz, title: `${k} ${quiz.title}`.slice(0, 90), _summary: Core.summary(quiz) } });
-    const r = await host.api('/api/save', body);
-    if (r.status !== 200) throw new Error(r.text);
+if (want('state') || want('word') || want('pdf')) {
+  const dir = mkdtempSync(join(tmpdir(), 'zelfira-picbench-'));
+  const wrapper = join(dir, 'browser');
+  writeFileSync(wrapper, '#!/bin/sh\ncase " $* " in *" --headless=new "*) exec /usr/bin/chromium --no-sandbox "$@";; esac\nexit 0\n');
+  chmodSync(wrapper, 0o755);
+  const host = await startApp({ browser: wrapper, keepAlive: true });
+  try {
+    for (const p of photos) await host.api('/api/picture', { data: p });
+    for (let k = 0; k < (want('state') ? 100 : 0); k++) {
+      const body = named({ id: '', data: { ...quiz, title: `${k} ${quiz.title}`.slice(0, 90), _summary: Core.summary(quiz) } });
+      const r = await host.api('/api/save', body);
+      if (r.status !== 200) throw new Error(r.text);
+    }
+    if (want('state')) {
+      const entries = (await host.api('/api/saved')).json().length;
+      for (let i = 0; i < 5; i++) await timed(() => host.api('/api/state'));
+      const states = [];
+      for (let i = 0; i < 50; i++) states.push((await timed(() => host.api('/api/state'))).took);
+      line(`"/api/state" with ${entries} library entries of ${PICTURES} pictures each, warm (50 requests)`, states, '20 ms');
+    }
+    if (want('word')) {
+      const wordBody = JSON.stringify({ name: 'bench', doc: JSON.parse(named(Core.kitDoc(Core.clean(quiz), PARTS))) });
+      const words = [];
+      let wordSize = 0;
+      for (let i = 0; i < 8; i++) {
+        const { took, r } = await timed(() => host.request('/api/docx', { method: 'POST', body: wordBody, headers: { 'Content-Type': 'application/json' } }));
+        wordSize = statSync(r.json().path).size;
+        words.push(took);
+      }
+      line(`"/api/docx", full kit with ${PICTURES} pictures (request ${(wordBody.length / 1024).toFixed(0)} KiB, document ` +
+        `${(wordSize / 1048576).toFixed(1)} MiB), whole exchange`, words, '1 s');
+    }
+    if (want('pdf')) {
+      const pdfBody = JSON.stringify({ name: 'bench', data: Core.clean(quiz), parts: PARTS });
+      const pdfs = [];
+      let pdfSize = 0;
+      for (let i = 0; i < 4; i++) {
+        const { took, r } = await timed(() => host.request('/api/pdf', { method: 'POST', body: pdfBody, headers: { 'Content-Type': 'application/json' }, timeout: 130_000 }));
+        pdfSize = statSync(r.json().path).size;
+        pdfs.push(took);
+      }
+      line(`"/api/pdf", full kit with ${PICTURES} pictures (request ${(pdfBody.length / 1048576).toFixed(1)} MiB, PDF ` +
+        `${(pdfSize / 1048576).toFixed(1)} MiB), first on an empty profile ${ms(pdfs[0])}, the rest`, pdfs.slice(1));
+    }
+  } finally {
+    await host.stop();
+    rmSync(dir, { recursive: true, force: true });
   }
-  const entries = (await host.api('/api/saved')).json().length;
-  for (let i = 0; i < 5; i++) await timed(() => host.api('/api/state'));
-  const states = [];
-  for (let i = 0; i < 50; i++) states.push((await timed(() => host.api('/api/state'))).took);
-  line(`"/api/state" with ${entries} library entries of ${PICTURES} pictures each, warm (50 requests)`, states, '20 ms');
-
-  const wordBody = JSON.stringify({ name: 'bench', doc: JSON.parse(named(Core.kitDoc(Core.clean(quiz), PARTS))) });
-  const words = [];
-  let wordSize = 0;
-  for (let i = 0; i < 8; i++) {
-    const { took, r } = await timed(() => host.request('/api/docx', { method: 'POST', body: wordBody, headers: { 'Content-Type': 'application/json' } }));
-    wordSize = statSync(r.json().path).size;
-    words.push(took);
-  }
-  line(`"/api/docx", full kit with ${PICTURES} pictures (request ${(wordBody.length / 1024).toFixed(0)} KiB, document ` +
-    `${(wordSize / 1048576).toFixed(1)} MiB), whole exchange`, words, '1 s');
-
-  const pdfBody = JSON.stringify({ name: 'bench', data: Core.clean(quiz), parts: PARTS });
-  const pdfs = [];
-  let pdfSize = 0;
-  for (let i = 0; i < 4; i++) {
-    const { took, r } = await timed(() => host.request('/api/pdf', { method: 'POST', body: pdfBody, headers: { 'Content-Type': 'application/json' }, timeout: 130_000 }));
-    pdfSize = statSync(r.json().path).size;
-    pdfs.push(took);
-  }
-  line(`"/api/pdf", full kit with ${PICTURES} pictures (request ${(pdfBody.length / 1048576).toFixed(1)} MiB, PDF ` +
-    `${(pdfSize / 1048576).toFixed(1)} MiB), first on an empty profile ${ms(pdfs[0])}, the rest`, pdfs.slice(1));
-} finally {
-  await host.stop();
-  rmSync(dir, { recursive: true, force: true });
 }

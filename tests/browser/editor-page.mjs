@@ -40,13 +40,15 @@ export async function openEditor(browser, app, { width = 1400, height = 900, clo
   page.on('console', (m) => {
     if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) page.errors.push('console: ' + m.text());
   });
-  // The draft bodies the page hands to fetch, recorded as it does so.
+  // The draft bodies the page hands to fetch (a text, or a Blob of one),
+  // recorded as it does so; draftTexts reads them.
   await page.addInitScript(() => {
     const fetch = window.fetch;
     window.draftBodies = [];
     window.draftsOnTheirWay = 0;
+    window.draftTexts = () => Promise.all(window.draftBodies.splice(0).map((b) => (typeof b === 'string' ? b : b.text())));
     window.fetch = function (path, init) {
-      if (!String(path).endsWith('/api/draft') || !init || typeof init.body !== 'string') return fetch.apply(this, arguments);
+      if (!String(path).endsWith('/api/draft') || !init || !(typeof init.body === 'string' || init.body instanceof Blob)) return fetch.apply(this, arguments);
       window.draftBodies.push(init.body);
       window.draftsOnTheirWay++;
       return fetch.apply(this, arguments).finally(() => { window.draftsOnTheirWay--; });
@@ -75,7 +77,7 @@ export async function draftPost(page) {
   for (;;) {
     await page.clock.runFor(800);
     await page.waitForFunction(() => window.draftsOnTheirWay === 0);
-    const more = await page.evaluate(() => window.draftBodies.splice(0));
+    const more = await page.evaluate(() => window.draftTexts());
     if (more.length === 0) break;
     bodies.push(...more);
   }

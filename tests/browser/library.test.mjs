@@ -41,7 +41,7 @@ describe('the draft', () => {
     await app.api('/api/draft', { id: 'a'.repeat(20), data: quiz() });
     const before = readFileSync(join(app.home, '.config', 'VelmoraQuiz', 'draft.json'), 'utf8');
     const page = await openEditor(browser, app, { clock: true });
-    const posted = () => page.evaluate(() => window.draftBodies.splice(0).map((b) => JSON.parse(b)));
+    const posted = async () => (await page.evaluate(() => window.draftTexts())).map((b) => JSON.parse(b));
     await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     await page.clock.runFor(3000);
     assert.deepEqual(await posted(), [], 'a window that only showed the draft posts nothing');
@@ -346,6 +346,8 @@ describe('my quizzes and quiz files', () => {
       ['list.json', JSON.stringify([written])],
       ['nocats.json', JSON.stringify({ title: 'x', cats: 'none' })],
     ];
+    // The saved file's message closed, so that each refusal's own message is the one read.
+    await page.click('#toastX');
     await page.keyboard.press('Escape');
     await page.fill('#title', 'לא לגעת');
     await page.click('#itemsBtn');

@@ -92,6 +92,54 @@ describe('pictures in the editor', () => {
     await page.close();
   });
 
+  it('a photo scaled to 1600 px on its long side, never enlarged, turned as its EXIF says, its colours in place', async () => {
+    const page = await openEditor(browser, app, { draft: { id: '', data: quiz([question('ראשונה')]) } });
+    // A JPEG of four coloured quarters (red, green above; blue, yellow below),
+    // with an EXIF orientation where given; what the picture made of it is.
+    const made = await page.evaluate(async (cases) => {
+      const RED = [220, 30, 30], GREEN = [30, 200, 60], BLUE = [30, 60, 220], YELLOW = [240, 220, 40];
+      const out = [];
+      for (const [w, h, orientation] of cases) {
+        const canvas = new OffscreenCanvas(w, h);
+        const ctx = canvas.getContext('2d');
+        [[RED, 0, 0], [GREEN, 1, 0], [BLUE, 0, 1], [YELLOW, 1, 1]].forEach(([c, x, y]) => {
+          ctx.fillStyle = `rgb(${c})`;
+          ctx.fillRect((x * w) / 2, (y * h) / 2, w / 2, h / 2);
+        });
+        let bytes = new Uint8Array(await (await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.9 })).arrayBuffer());
+        if (orientation) {
+          const tiff = [0x4d, 0x4d, 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0, 0, 0];
+          const body = [0x45, 0x78, 0x69, 0x66, 0, 0, ...tiff];
+          bytes = new Uint8Array([0xff, 0xd8, 0xff, 0xe1, 0, body.length + 2, ...body, ...bytes.subarray(2)]);
+        }
+        const picture = await Core.makePicture(new File([bytes], 'photo.jpg', { type: 'image/jpeg' }));
+        const shown = await createImageBitmap(picture.blob);
+        const read = new OffscreenCanvas(shown.width, shown.height).getContext('2d');
+        read.drawImage(shown, 0, 0);
+        // The colour a quarter in from each corner: top left, top right, bottom left, bottom right.
+        const at = (x, y) => [...read.getImageData(Math.floor(shown.width * x), Math.floor(shown.height * y), 1, 1).data.slice(0, 3)];
+        const near = (a, b) => a.every((v, k) => Math.abs(v - b[k]) <= 24);
+        const name = (c) => [['red', RED], ['green', GREEN], ['blue', BLUE], ['yellow', YELLOW]].find(([, v]) => near(c, v))?.[0] || String(c);
+        out.push({ size: [picture.width, picture.height, shown.width, shown.height], type: picture.blob.type,
+          quarters: [at(0.25, 0.25), at(0.75, 0.25), at(0.25, 0.75), at(0.75, 0.75)].map(name) });
+      }
+      return out;
+    }, [[4000, 3000], [3000, 4000], [4000, 3000, 6], [4000, 3000, 3], [2400, 1800], [1000, 500]]);
+    const upright = ['red', 'green', 'blue', 'yellow'];
+    assert.deepEqual(made, [
+      { size: [1600, 1200, 1600, 1200], type: 'image/jpeg', quarters: upright },
+      { size: [1200, 1600, 1200, 1600], type: 'image/jpeg', quarters: upright },
+      // Turned a quarter clockwise: the left side on top.
+      { size: [1200, 1600, 1200, 1600], type: 'image/jpeg', quarters: ['blue', 'red', 'yellow', 'green'] },
+      // Turned half a turn.
+      { size: [1600, 1200, 1600, 1200], type: 'image/jpeg', quarters: ['yellow', 'blue', 'green', 'red'] },
+      { size: [1600, 1200, 1600, 1200], type: 'image/jpeg', quarters: upright },
+      { size: [1000, 500, 1000, 500], type: 'image/jpeg', quarters: upright },
+    ]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   it('saved to the library by name in the picture store, opened again with them, and carried whole in a quiz file', async () => {
     const start = quiz([question('עם תמונה', { img: WIDE_ADDRESS, aimg: jpegAddress(SMALL_JPEG) }), question('בלי')]);
     const page = await openEditor(browser, app, { draft: { id: '', data: start } });

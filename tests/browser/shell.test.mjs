@@ -61,7 +61,7 @@ describe('the window shell', () => {
       forbidden: { error: FAILED },
     });
     const token = await page.evaluate(() => TOKEN);
-    assert.deepEqual(await page.evaluate(() => Object.keys(Base).sort()), ['$', 'api', 'ask', 'busy', 'close', 'open', 'showAbout', 'start', 'storedDoc', 'storedQuiz', 'storedQuizNow', 'toast', 'withPictures']);
+    assert.deepEqual(await page.evaluate(() => Object.keys(Base).sort()), ['$', 'api', 'ask', 'busy', 'close', 'open', 'showAbout', 'start', 'storePicture', 'storedDoc', 'storedQuiz', 'storedQuizNow', 'toast', 'withPictures']);
     const calls = sent.filter((s) => ['/api/state', '/api/load'].includes(s.path));
     assert.deepEqual(calls.map((s) => [s.path, s.method, s.headers['x-token'], s.headers['content-type']]), [
       ['/api/state', 'GET', token, 'application/json'],

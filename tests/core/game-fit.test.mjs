@@ -54,3 +54,35 @@ test('at the top of the range at once; the floor when nothing fits; any monotone
     assert.equal(search(12, 120, m).size, brute(12, 120, m), String(room));
   }
 });
+
+// A text of `chars` letters in a column `width` wide and `room` high: its
+// lines wrap as it grows (a line of 1.25 s, a letter about half as wide as
+// its size), beside `fixed` of parts that do not grow (a question's padding).
+const column = (chars, width, room, fixed = 0) => (s) => {
+  const lines = Math.ceil((chars * 0.55 * s) / width);
+  return room / (lines * 1.25 * s + fixed);
+};
+const capped = (measure) => (s) => Math.min(1, measure(s));
+
+test('text wrapping in a column: the room a size leaves brings the search to its answer in a few probes; a box that tells none still gets there', () => {
+  const cases = [
+    // chars, width, room, fixed: a question beside a picture on 1920x1080, under one on a phone, a short one, long ones
+    [220, 820, 640, 0],
+    [220, 330, 300, 12],
+    [150, 1100, 560, 20],
+    [40, 1500, 700, 0],
+    [600, 900, 700, 8],
+    [320, 500, 900, 0],
+    [480, 1400, 520, 10],
+  ];
+  for (const [chars, width, room, fixed] of cases) {
+    const m = column(chars, width, room, fixed);
+    const expected = brute(12, 97, m);
+    const told = search(12, 97, m);
+    assert.equal(told.size, expected, JSON.stringify({ chars, width, room, fixed, tried: told.tried }));
+    assert.ok(told.tried.length <= 5, `${told.tried.length} probes: ${told.tried}`);
+    const blind = search(12, 97, capped(m));
+    assert.equal(blind.size, expected, JSON.stringify({ chars, width, room, fixed, tried: blind.tried }));
+    assert.ok(blind.tried.length <= 8, `${blind.tried.length} probes without the spare room: ${blind.tried}`);
+  }
+});

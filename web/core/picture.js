@@ -90,9 +90,10 @@ function exifOrientation(b, at, end) {
   return 1;
 }
 
-// The first start-of-frame segment of a JPEG's bytes: its height and width,
-// and the orientation an EXIF segment before it gives.
-function jpegSize(b) {
+// The first start-of-frame segment of a JPEG's bytes: its width and height as
+// stored, and the orientation an EXIF segment before it gives; null when the
+// bytes do not tell.
+export function jpegSize(b) {
   let orientation = 1;
   let i = 2;
   while (i + 3 < b.length) {

@@ -4,7 +4,7 @@
 // has transparency, or where it has few colours (a diagram, a screenshot) and
 // PNG comes out smaller. The original is never kept. Decoding, scaling and
 // encoding run off the page's thread (createImageBitmap, convertToBlob).
-import { PICTURE_BYTES, isPicture, imageSize } from "./picture.js";
+import { PICTURE_BYTES, isPicture, imageSize, jpegSize } from "./picture.js";
 
 export const PICTURE_SIDE = 1600;
 const JPEG_QUALITY = 0.85;
@@ -32,11 +32,45 @@ function asAddress(blob) {
 // The first bytes of a file, where its header (and a camera's EXIF) lie.
 const HEAD_BYTES = 131072;
 
+// A JPEG at least twice as large as a picture, stored upright (a camera's
+// photo): decoded at a fraction of its size, which the decoder makes in its
+// transform for a part of the cost of the whole (eighths of each side: the
+// fewest that still give PICTURE_SIDE), then scaled exactly. Null where the
+// browser cannot, or the decoder gave less than asked: the whole is decoded.
+async function reducedBitmap(file, head) {
+  const jpeg = jpegSize(head);
+  if (!jpeg || jpeg.orientation !== 1 || typeof ImageDecoder !== "function") return null;
+  const long = Math.max(jpeg.w, jpeg.h);
+  const eighths = Math.ceil((PICTURE_SIDE * 8) / long);
+  if (eighths > 4) return null;
+  let decoder = null;
+  let frame = null;
+  try {
+    decoder = new ImageDecoder({ data: await file.arrayBuffer(), type: "image/jpeg",
+      desiredWidth: Math.ceil((jpeg.w * eighths) / 8), desiredHeight: Math.ceil((jpeg.h * eighths) / 8) });
+    frame = (await decoder.decode()).image;
+    const w = frame.displayWidth;
+    const h = frame.displayHeight;
+    if (Math.max(w, h) < PICTURE_SIDE || Math.abs(w / h - jpeg.w / jpeg.h) > 0.01) return null;
+    const scale = PICTURE_SIDE / Math.max(w, h);
+    return await createImageBitmap(frame, { resizeWidth: Math.max(1, Math.round(w * scale)),
+      resizeHeight: Math.max(1, Math.round(h * scale)), resizeQuality: "high" });
+  } catch (e) {
+    return null;
+  } finally {
+    if (frame) frame.close();
+    if (decoder) decoder.close();
+  }
+}
+
 // The image decoded and scaled to at most PICTURE_SIDE on its long side. When
 // the header tells the size, in one step off the page's thread, the long
 // side given and the other kept in proportion by the browser (so a header
 // that misjudged the turn costs a second step, not a distorted picture).
-async function scaledBitmap(file, size) {
+async function scaledBitmap(file, head) {
+  const reduced = await reducedBitmap(file, head);
+  if (reduced) return reduced;
+  const size = imageSize(head);
   let bitmap;
   try {
     const long = size && Math.max(size.w, size.h) > PICTURE_SIDE ? (size.w >= size.h ? "resizeWidth" : "resizeHeight") : null;
@@ -100,7 +134,7 @@ function onWhite(canvas) {
 export async function makePicture(file) {
   if (!file || (file.type && !file.type.startsWith("image/")) || file.type === "image/svg+xml") throw new PictureError("notImage");
   const head = new Uint8Array(await file.slice(0, HEAD_BYTES).arrayBuffer());
-  const bitmap = await scaledBitmap(file, imageSize(head));
+  const bitmap = await scaledBitmap(file, head);
   const w = bitmap.width;
   const h = bitmap.height;
   const canvas = canvasOf(w, h);

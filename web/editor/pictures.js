@@ -74,6 +74,7 @@ function add(place, file) {
     const was = x[place.which];
     Core.pictureKey(made.picture, made.blob); // shown from the bytes at hand
     if (!dispatch({ type: "setPicture", ...place, value: made.picture, was })) return;
+    Base.storePicture(made.picture); // stored while the card shows it
     focusPicture(place);
     offerUndo(was ? T.pictureReplaced : T.pictureAdded, { type: "setPicture", ...place, value: was || null, was: made.picture },
       () => focusPicture(place));

@@ -4,7 +4,7 @@
 // window changes size, never on a tick of the timer. The sizes go into custom
 // properties of the screen's elements (--fs, --hf, --tf, --pu); the style
 // sheet derives the rest from them.
-import { largest, room, roomOfAll } from "./fit.js";
+import { largest, room, roomOfAll, spare } from "./fit.js";
 
 // A phone, or a window as small: tighter controls and a floor of 10 px (the
 // same query as the style sheet's).
@@ -137,10 +137,12 @@ function stageSize(stage, lo, hi) {
 }
 
 // With a picture the text has its own area of the stage, which its content
-// must stay inside as well as the stage.
+// must stay inside as well as the stage. Where it fits, the room its column
+// leaves tells the search how much larger it could be.
 function stageRoom(stage) {
-  const r = room(stage);
-  return stage.classList.contains("has-pic") ? Math.min(r, room(stage.querySelector(".q-body"))) : r;
+  const body = stage.querySelector(".q-body");
+  const r = stage.classList.contains("has-pic") ? Math.min(room(stage), room(body)) : room(stage);
+  return r < 1 ? r : Math.max(1, spare(body));
 }
 
 // The question's picture beside the text on a stage wider than high, under it otherwise.

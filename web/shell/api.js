@@ -3,13 +3,21 @@ import { SHELL } from "../core/texts.js";
 
 export function $(id) { return document.getElementById(id); }
 
+// A longer JSON text goes to fetch as a Blob: the browser hands that to the
+// network for a part of what the same text costs the page's thread as a
+// string (a quiz's draft, a picture).
+const LONG_BODY = 8192;
+
 // One call to the process: GET without a body, POST with its JSON text; the
 // token goes with every call. Rejects with an Error whose message is the text
 // to show the user.
 export async function api(path, body) {
   const init = { method: body === undefined ? "GET" : "POST",
     headers: { "X-Token": token(), "Content-Type": "application/json" } };
-  if (body !== undefined) init.body = JSON.stringify(body);
+  if (body !== undefined) {
+    const text = JSON.stringify(body);
+    init.body = text.length > LONG_BODY ? new Blob([text], { type: "application/json" }) : text;
+  }
   let res;
   try {
     res = await fetch(path, init);

@@ -11,7 +11,7 @@ export { toast, busy } from "./toast.js";
 export { open, close, ask } from "./dialogs.js";
 export { showAbout } from "./about.js";
 export { start } from "./start.js";
-export { storedQuiz, storedQuizNow, withPictures, storedDoc } from "./pictures.js";
+export { storedQuiz, storedQuizNow, storePicture, withPictures, storedDoc } from "./pictures.js";
 
 if (typeof document !== "undefined") {
   bindEvents();

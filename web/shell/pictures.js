@@ -60,6 +60,14 @@ export async function storedQuiz(quiz) {
   return mapPictures(quiz, (p) => nameOf.get(p) || p);
 }
 
+// A picture just made in the page goes to the store at once, while the page
+// shows it, so that it is on disk before any draft names it and the draft
+// finds it there. A failure here is the draft's to tell: it sends the
+// picture again, and says why when that fails too.
+export function storePicture(picture) {
+  send(picture).catch(() => {});
+}
+
 // The same at once, for a window that goes away: a picture not in the store
 // yet goes as it is (a quiz may always carry its pictures themselves).
 export function storedQuizNow(quiz) {
