@@ -51,12 +51,15 @@ async function walk(page, check) {
     ['about', '#aboutBtn', '#updBtn'],
   ];
   for (const [what, opener, ready] of dialogs) {
-    await page.click(opener);
+    // Pressed as a click does, without aiming the pointer: on a phone's window the
+    // button is scrolled to first, and on a busy machine a pointer aimed while the
+    // page settles can land beside it. What is checked here is the dialog.
+    await page.$eval(opener, (b) => b.click());
     await page.waitForSelector(ready);
     if (what === 'quick paste') await page.fill('#pasteText', 'שאלה | תשובה\nQuestion | Answer');
     await check(what);
     await page.keyboard.press('Escape');
-    await page.waitForSelector('.overlay:not([hidden])', { state: 'detached', timeout: 100 }).catch(() => {});
+    await page.waitForFunction(() => [...document.querySelectorAll('.overlay')].every((o) => o.hidden));
   }
   await page.click('#itemsBtn');
   await page.waitForSelector('#itemList .item');

@@ -29,6 +29,10 @@ function editing(data, options = {}) {
   return openEditor(browser, app, { clock: true, draft: { id: '', data }, ...options });
 }
 
+// A radio button chosen as a click on it does, without aiming the pointer: the
+// card it sits on may be redrawn by then (a draft's answer, a check), and a
+// pointer aimed at where it was would land beside it.
+const choose = (page, sel) => page.$eval(sel, (el) => el.click());
 const cardValues = (page) => page.evaluate(() => [...document.querySelectorAll('.qcard textarea')].map((t) => t.value));
 const tabTexts = (page) => page.evaluate(() => [...document.querySelectorAll('#tabs [role=tab]')].map((t) => t.textContent));
 const selectedTab = (page) => page.evaluate(() => document.querySelector('#tabs [aria-selected=true]').dataset.cat);
@@ -53,7 +57,7 @@ describe('the editor form', () => {
     await page.selectOption('#seconds', '60');
     await page.selectOption('#step', '50');
     await page.check('input[name=mode][value=board]');
-    await page.check('input[name=theme][value=purim]', { force: true });
+    await choose(page, 'input[name=theme][value=purim]');
     await page.check('#double');
     await page.check('#negative');
     assert.equal(await page.getAttribute('#pts1', 'placeholder'), '100', 'the step redraws the points placeholders');
@@ -99,7 +103,7 @@ describe('the editor form', () => {
   it('questions: texts, points, answers of choice questions, and switching the type both ways', async () => {
     const page = await editing(quiz({ cats: [{ name: 'ק', qs: [question('פתוחה?', 'ירושלים'), question('אמריקאית?', '', { type: 'choice', opts: ['p', 'q', '', ''], correct: 1 })] }] }));
     // Open to choice: the answer becomes option א and the focus goes to option ב.
-    await page.check('input[name=type0][value=choice]', { force: true });
+    await choose(page, 'input[name=type0][value=choice]');
     assert.deepEqual(await page.evaluate(() => [document.activeElement.dataset.f, document.activeElement.dataset.k, document.activeElement.dataset.i]), ['opt', '1', '0']);
     assert.equal(await page.inputValue('[data-i="0"][data-f=opt][data-k="0"]'), 'ירושלים');
     assert.ok(await page.isChecked('input[name=cor0][value="0"]'));
@@ -108,18 +112,18 @@ describe('the editor form', () => {
     await page.fill('[data-i="1"][data-f=opt][data-k="1"]', 'q2');
     let { data } = await draftPost(page);
     assert.deepEqual([data.cats[0].qs[1].a, data.cats[0].qs[1].opts], ['q2', ['p2', 'q2', '', '']]);
-    await page.check('input[name=cor1][value="2"]', { force: true });
+    await choose(page, 'input[name=cor1][value="2"]');
     ({ data } = await draftPost(page));
     assert.deepEqual([data.cats[0].qs[1].correct, data.cats[0].qs[1].a], [2, '']);
     assert.match(await page.textContent('#q1 .why'), /התשובה הנכונה שסימנתם ריקה/);
     await page.fill('[data-i="1"][data-f=opt][data-k="2"]', 'r');
     assert.equal(await page.locator('#q1 .why').count(), 0, 'the warning goes as the problem is mended');
     // Back to open with a blank answer: the correct option's text comes over.
-    await page.check('input[name=type1][value=open]', { force: true });
+    await choose(page, 'input[name=type1][value=open]');
     assert.equal(await page.evaluate(() => document.activeElement.dataset.f), 'a');
     await page.fill('[data-i="1"][data-f=a]', '');
-    await page.check('input[name=type1][value=choice]', { force: true });
-    await page.check('input[name=type1][value=open]', { force: true });
+    await choose(page, 'input[name=type1][value=choice]');
+    await choose(page, 'input[name=type1][value=open]');
     assert.equal(await page.inputValue('[data-i="1"][data-f=a]'), 'r');
     // Points: a number of its own, or automatic by row when emptied.
     await page.fill('#pts1', '350');
