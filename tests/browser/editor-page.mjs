@@ -1,10 +1,11 @@
 // The editor page of a started program in headless Chromium, as the editor's
 // browser tests use it: one browser per test file, a program (with the terms
 // accepted unless asked otherwise) and pages that wait until the form is filled.
-import { mkdirSync, readFileSync, existsSync } from 'node:fs';
+import { readFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { startApp } from '../process/harness.mjs';
+import { screenshot } from './shots.mjs';
 
 export const ARGS = ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--no-first-run', '--disable-gpu'];
@@ -90,7 +91,5 @@ export async function toastText(page) {
   return page.textContent('#toastText');
 }
 
-export async function shot(page, name) {
-  mkdirSync('build/screens', { recursive: true });
-  await page.screenshot({ path: `build/screens/${name}.png` });
-}
+// A screenshot under build/screens/, when asked for (shots.mjs).
+export const shot = (page, name) => screenshot(page, { path: `build/screens/${name}.png` });

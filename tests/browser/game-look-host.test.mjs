@@ -4,12 +4,13 @@
 // sizes of an old projector, a laptop and a monitor.
 // It fits as the game does (no scrolling, controls whole and 44 px or more,
 // texts at 12 px or more), and axe-core finds nothing in it. Screenshots go to
-// the build folder's screens/game/host-*.png.
+// the build folder's screens/game/host-*.png when asked for (shots.mjs).
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { startGameApp, launch } from './game-page.mjs';
 import { axeViolations } from './axe.mjs';
+import { screenshot } from './shots.mjs';
 import { DIR, QUIZZES, savedGame, bigScores, problems, summary } from './game-look.mjs';
 
 describe('the host window at every computer size', () => {
@@ -51,7 +52,7 @@ describe('the host window at every computer size', () => {
       const check = async (screen) => {
         // The layout follows a new size at the next frame.
         await host.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-        await host.screenshot({ path: `${DIR}/host-${size}-${screen}.png`, animations: 'disabled' });
+        await screenshot(host, { path: `${DIR}/host-${size}-${screen}.png`, animations: 'disabled' });
         const p = await problems(host, { floor: 12, computer: true, whole: 15 });
         found.push(...p.out.map((line) => `host ${size} ${screen}: ${line}`));
         if (width === 1366) for (const v of await axeViolations(host)) found.push(`host ${size} ${screen} axe: ${v}`);

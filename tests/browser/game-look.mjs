@@ -9,7 +9,7 @@
 // of every name; an ordinary question on 1080p is 64 px or more and larger
 // on 4K; a question with a picture keeps its text inside the room the picture
 // leaves it, and its answer with the answer's picture fits as well. Screenshots of every screen go to the build folder's screens/game/,
-// to be looked at. The axe-core check of WCAG 2.1 A and AA runs on each
+// to be looked at, when asked for (shots.mjs). The axe-core check of WCAG 2.1 A and AA runs on each
 // screen and dialog. The checks are shared by the test files that run them
 // (game-look*.test.mjs), a quiz and a set of sizes or the axe-core check to
 // each, so that each file runs in a sane time.
@@ -20,6 +20,7 @@ import { dirname, join } from 'node:path';
 import { Core, startGameApp, launch, makeQuiz, installClock, stopClock } from './game-page.mjs';
 import { BIN } from '../process/harness.mjs';
 import { axeViolations } from './axe.mjs';
+import { screenshot } from './shots.mjs';
 import { storageKey } from '../../web/game/rules.js';
 import { extrasKey } from '../../web/game/history.js';
 import { largestQuiz } from '../../bench/largest-quiz.mjs';
@@ -194,7 +195,7 @@ export function describeWalk({ quizzes = [], axe = [], only = null }) {
             await page.setViewportSize({ width, height });
             const size = `${width}x${height}`;
             const check = async (screen) => {
-              await page.screenshot({ path: `${DIR}/${which}-${size}-${screen}.png`, animations: 'disabled', timeout: 120_000 }); // a 4K picture on a busy machine
+              await screenshot(page, { path: `${DIR}/${which}-${size}-${screen}.png`, animations: 'disabled', timeout: 120_000 }); // a 4K picture on a busy machine
               const p = await problems(page, { floor: phone ? 10 : 12, computer: !phone, whole: 15 });
               found.push(...p.out.map((line) => `${size} ${screen}: ${line}`));
               return p;

@@ -1,4 +1,5 @@
-// The editor's look at three window sizes: screenshots under build/screens/ of
+// The editor's look at seven window sizes: screenshots under build/screens/ (when
+// asked for, shots.mjs) of
 // the empty quiz, the sample, a quiz with problems, every dialog, a message and
 // the busy overlay (for a look by eye), and the layout rules they must keep:
 // nothing wider than the window, the dialog widths, the signature's corner,
@@ -6,6 +7,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, editorApp, openEditor, shot } from './editor-page.mjs';
+import { screenshot } from './shots.mjs';
 import { loadCore } from '../core/load-core.mjs';
 import { sample } from '../../web/editor/sample.js';
 
@@ -59,7 +61,7 @@ describe('the look', () => {
       await page.click('#newSample');
       await page.click('#toastX');
       await shot(page, name('sample'));
-      await page.screenshot({ path: `build/screens/${name('sample-full')}.png`, fullPage: true });
+      await screenshot(page, { path: `build/screens/${name('sample-full')}.png`, fullPage: true });
       await fits('sample quiz');
 
       // Beside the side panel the signature floats in the corner; in one column,
