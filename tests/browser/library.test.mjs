@@ -420,7 +420,14 @@ describe('my quizzes and quiz files', () => {
     const other = (await (await app.api('/api/save', { id: '', data: quiz({ title: 'אחר', cats: [category('ב', 2)] }) })).json()).id;
     const page = await openEditor(browser, app, { clock: true, draft: { id: mine, data: quiz({ title: 'שלי' }) } });
     const buttons = () => page.evaluate(() => [...document.querySelectorAll('#toastBtns button')].map((b) => b.textContent));
+    // Each message is read after the one before it is closed, so that a message
+    // still standing is never taken for the next.
+    const closeToast = async () => {
+      if (await page.isVisible('#toast')) await page.click('#toastX');
+      await page.waitForSelector('#toast', { state: 'hidden' });
+    };
     const open = async (id) => {
+      await closeToast();
       await page.click('#itemsBtn');
       await page.click(`[data-open="${id}"]`);
       return toastText(page);
@@ -430,7 +437,7 @@ describe('my quizzes and quiz files', () => {
     assert.deepEqual(await buttons(), [BRING_BACK]);
     assert.equal(await page.inputValue('#title'), 'אחר');
     await page.click('#toastBtns button');
-    assert.equal(await toastText(page), 'החידון הקודם חזר.');
+    await page.waitForFunction(() => document.getElementById('toastText').textContent === 'החידון הקודם חזר.');
     assert.deepEqual(await buttons(), [], 'the quiz it replaced was as opened: nothing to bring back');
     assert.deepEqual([await page.inputValue('#title'), await tabTexts(page)], ['שלי, בעבודה', ['ראשונה3']]);
     let { id, data } = await draftPost(page);
@@ -446,6 +453,7 @@ describe('my quizzes and quiz files', () => {
 
     // A quiz file, and a new quiz: the same.
     await page.fill('#title', 'אחר, בעבודה');
+    await closeToast();
     await page.click('#itemsBtn');
     const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#fileOpen')]);
     await chooser.setFiles({ name: 'x.quiz', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(quiz({ title: 'מקובץ' }))) });
@@ -455,6 +463,7 @@ describe('my quizzes and quiz files', () => {
     assert.equal(await page.inputValue('#title'), 'אחר, בעבודה');
     ({ id } = await draftPost(page));
     assert.equal(id, other);
+    await closeToast();
     await page.click('#newBtn');
     await page.click('#newEmpty');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'title');
@@ -462,8 +471,11 @@ describe('my quizzes and quiz files', () => {
     await page.click('#toastBtns button');
     assert.equal(await page.inputValue('#title'), 'אחר, בעבודה');
     // An empty quiz untouched is nothing to bring back.
+    await closeToast();
     await page.click('#newBtn');
     await page.click('#newEmpty');
+    await toastText(page);
+    await closeToast();
     await page.click('#newBtn');
     await page.click('#newSample');
     assert.deepEqual([await toastText(page), await buttons()], ['נפתח חידון מוכן לחנוכה. אפשר לשנות בו הכול.', []]);
