@@ -92,7 +92,7 @@ describe('pictures in the editor', () => {
     await page.close();
   });
 
-  it('a photo scaled to 1600 px on its long side, never enlarged, turned as its EXIF says, its colours in place', async () => {
+  it('a photo scaled to at most 1600 px on its long side (a large one to the eighths its decoder makes, when they keep 1400), never enlarged, turned as its EXIF says, its colours in place', async () => {
     const page = await openEditor(browser, app, { draft: { id: '', data: quiz([question('ראשונה')]) } });
     // A JPEG of four coloured quarters (red, green above; blue, yellow below),
     // with an EXIF orientation where given; what the picture made of it is.
@@ -124,11 +124,14 @@ describe('pictures in the editor', () => {
           quarters: [at(0.25, 0.25), at(0.75, 0.25), at(0.25, 0.75), at(0.75, 0.75)].map(name) });
       }
       return out;
-    }, [[4000, 3000], [3000, 4000], [4000, 3000, 6], [4000, 3000, 3], [2400, 1800], [1000, 500]]);
+    }, [[4000, 3000], [3000, 4000], [4800, 3200], [4000, 3000, 6], [4000, 3000, 3], [2400, 1800], [1000, 500]]);
     const upright = ['red', 'green', 'blue', 'yellow'];
     assert.deepEqual(made, [
-      { size: [1600, 1200, 1600, 1200], type: 'image/jpeg', quarters: upright },
-      { size: [1200, 1600, 1200, 1600], type: 'image/jpeg', quarters: upright },
+      // Three eighths of each side.
+      { size: [1500, 1125, 1500, 1125], type: 'image/jpeg', quarters: upright },
+      { size: [1125, 1500, 1125, 1500], type: 'image/jpeg', quarters: upright },
+      // Two eighths would leave 1200: three, then scaled to 1600.
+      { size: [1600, 1067, 1600, 1067], type: 'image/jpeg', quarters: upright },
       // Turned a quarter clockwise: the left side on top.
       { size: [1200, 1600, 1200, 1600], type: 'image/jpeg', quarters: ['blue', 'red', 'yellow', 'green'] },
       // Turned half a turn.

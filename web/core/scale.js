@@ -34,24 +34,32 @@ const HEAD_BYTES = 131072;
 
 // A JPEG at least twice as large as a picture, stored upright (a camera's
 // photo): decoded at a fraction of its size, which the decoder makes in its
-// transform for a part of the cost of the whole (eighths of each side: the
-// fewest that still give PICTURE_SIDE), then scaled exactly. Null where the
-// browser cannot, or the decoder gave less than asked: the whole is decoded.
+// transform for a part of the cost of the whole, in eighths of each side. The
+// largest fraction within PICTURE_SIDE is the picture as it stands when it
+// keeps at least SMALLEST_SIDE (a 12-megapixel photo of 4000 x 3000 comes out
+// at 1500 x 1125, with no second scaling); otherwise the fewest eighths that
+// still give PICTURE_SIDE are scaled to it exactly. Null where the browser
+// cannot, or the decoder gave another size than asked: the whole is decoded.
+const SMALLEST_SIDE = (PICTURE_SIDE * 7) / 8;
 async function reducedBitmap(file, head) {
   const jpeg = jpegSize(head);
   if (!jpeg || jpeg.orientation !== 1 || typeof ImageDecoder !== "function") return null;
   const long = Math.max(jpeg.w, jpeg.h);
-  const eighths = Math.ceil((PICTURE_SIDE * 8) / long);
-  if (eighths > 4) return null;
+  if (long < 2 * PICTURE_SIDE) return null;
+  const within = Math.floor((PICTURE_SIDE * 8) / long);
+  const asIs = within >= 1 && (long * within) / 8 >= SMALLEST_SIDE;
+  const eighths = asIs ? within : Math.ceil((PICTURE_SIDE * 8) / long);
+  const want = { w: Math.ceil((jpeg.w * eighths) / 8), h: Math.ceil((jpeg.h * eighths) / 8) };
   let decoder = null;
   let frame = null;
   try {
-    decoder = new ImageDecoder({ data: await file.arrayBuffer(), type: "image/jpeg",
-      desiredWidth: Math.ceil((jpeg.w * eighths) / 8), desiredHeight: Math.ceil((jpeg.h * eighths) / 8) });
+    decoder = new ImageDecoder({ data: await file.arrayBuffer(), type: "image/jpeg", desiredWidth: want.w, desiredHeight: want.h });
     frame = (await decoder.decode()).image;
     const w = frame.displayWidth;
     const h = frame.displayHeight;
-    if (Math.max(w, h) < PICTURE_SIDE || Math.abs(w / h - jpeg.w / jpeg.h) > 0.01) return null;
+    if (Math.abs(w / h - jpeg.w / jpeg.h) > 0.01) return null;
+    if (asIs) return Math.abs(w - want.w) <= 1 && Math.abs(h - want.h) <= 1 ? await createImageBitmap(frame) : null;
+    if (Math.max(w, h) < PICTURE_SIDE) return null;
     const scale = PICTURE_SIDE / Math.max(w, h);
     return await createImageBitmap(frame, { resizeWidth: Math.max(1, Math.round(w * scale)),
       resizeHeight: Math.max(1, Math.round(h * scale)), resizeQuality: "high" });
