@@ -21,6 +21,12 @@ bool isKind(const nlohmann::json& v, FieldKind kind) {
     return false;
 }
 
+// Whether a member's text is a JSON string of printable ASCII with no escape.
+bool plainText(std::string_view text) {
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+    return std::ranges::all_of(text.substr(1, text.size() - 2), [](char c) { return c >= 0x20 && c < 0x7f && c != '\\' && c != '"'; });
+}
+
 }  // namespace
 
 Result<std::string_view> decodeRaw(std::string_view body) {
@@ -51,6 +57,12 @@ Result<Record> decodeRecord(std::string_view body, std::initializer_list<FieldSp
         std::string name(field->name);
         if (field->kind == FieldKind::Raw) {
             record.raws_[name] = text;
+            continue;
+        }
+        // A text of plain ASCII without escapes (a picture's data address, a
+        // name) is its own value: the whole body has passed the parser's check.
+        if (field->kind == FieldKind::Text && plainText(text)) {
+            record.texts_[name] = std::string(text.substr(1, text.size() - 2));
             continue;
         }
         std::string scratch;

@@ -66,3 +66,22 @@ TEST(DecodeRaw, GivesTheFirstValueOfAnyKind) {
     EXPECT_EQ(decodeRaw("\"x\"").value(), "\"x\"");
     EXPECT_FALSE(decodeRaw("{"));
 }
+
+TEST(DecodeRecord, TextReadsTheSameWithOrWithoutEscapesAndLetters) {
+    // Plain ASCII is taken as it stands; anything else goes through the parser.
+    const std::pair<const char*, std::string> cases[] = {
+        {R"({"id":"data:image/png;base64,iVBOR+/="})", "data:image/png;base64,iVBOR+/="},
+        {R"({"id":""})", ""},
+        {R"({"id":"a\"b\\c\/d"})", "a\"b\\c/d"},
+        {R"({"id":"\u05d0x\n"})", "\xD7\x90x\n"},
+        {"{\"id\":\"\xD7\x90\"}", "\xD7\x90"},
+    };
+    for (const auto& [body, text] : cases) {
+        auto r = decodeRecord(body, saveFields);
+        ASSERT_TRUE(r) << body;
+        EXPECT_EQ(r->text("id"), text) << body;
+    }
+    // A control character or a broken letter is no text, taken as it stands or not.
+    EXPECT_FALSE(decodeRecord("{\"id\":\"a\tb\"}", saveFields));
+    EXPECT_FALSE(decodeRecord("{\"id\":\"\xD7\"}", saveFields));
+}
