@@ -38,16 +38,32 @@ bool isPictureName(std::string_view name) {
     return ext == ".jpg" || ext == ".png";
 }
 
-Result<std::string> putPicture(std::string_view address) {
-    auto picture = pictureFromAddress(address);
-    if (!picture) return fail(std::string(texts::badPicture));
-    auto name = nameOf(*picture);
+namespace {
+
+// Puts a picture that has passed its checks into the store and gives its name.
+Result<std::string> put(const Picture& picture) {
+    auto name = nameOf(picture);
     if (!name) return fail(std::string(texts::savingFailed));
     const std::string path = pathOf(*name);
     // The name is the content's: a file of the right size holds this picture already.
-    if (platform::fileSize(path) == picture->bytes.size()) return *name;
-    if (!writeFileSafe(path, picture->bytes)) return fail(std::string(texts::savingFailed));
+    if (platform::fileSize(path) == picture.bytes.size()) return *name;
+    if (!writeFileSafe(path, picture.bytes)) return fail(std::string(texts::savingFailed));
     return *name;
+}
+
+}  // namespace
+
+Result<std::string> putPicture(std::string_view address) {
+    auto picture = pictureFromAddress(address);
+    if (!picture) return fail(std::string(texts::badPicture));
+    return put(*picture);
+}
+
+Result<std::string> putPictureBytes(std::string_view bytes) {
+    if (bytes.size() > pictureMaxBytes) return fail(std::string(texts::badPicture));
+    auto info = pictureInfo(bytes);
+    if (!info) return fail(std::string(texts::badPicture));
+    return put(Picture{*info, std::string(bytes)});
 }
 
 std::optional<std::string> storedPicture(std::string_view name) {
@@ -60,6 +76,12 @@ std::optional<std::string> storedPicture(std::string_view name) {
 }
 
 Answer apiPicture(std::string_view body) {
+    // The bytes themselves (a picture the page has just made), or a record.
+    if (!body.empty() && (static_cast<unsigned char>(body.front()) == 0x89 || static_cast<unsigned char>(body.front()) == 0xff)) {
+        auto name = putPictureBytes(body);
+        if (!name) return std::unexpected(name.error());
+        return jsontext::JSON{{"name", *name}};
+    }
     auto record = decodeRecord(body, {{"data", FieldKind::Text}});
     if (!record) return std::unexpected(record.error());
     auto name = putPicture(record->text("data"));

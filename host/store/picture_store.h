@@ -25,11 +25,17 @@ bool isPictureName(std::string_view name);
 // text when the file cannot be written.
 Result<std::string> putPicture(std::string_view address);
 
+// The same for the bytes of a PNG or JPEG picture, as a page posts one it has
+// just made.
+Result<std::string> putPictureBytes(std::string_view bytes);
+
 // The data address of a stored picture; nothing for a name that is no
 // picture's, a missing file, or a file that does not read as its picture.
 std::optional<std::string> storedPicture(std::string_view name);
 
-// Route operations. "/api/picture": `data`, a data address; answers {"name"}.
+// Route operations. "/api/picture": `data`, a data address, or the body the
+// picture's bytes themselves (a PNG or JPEG: no JSON text starts as they do);
+// answers {"name"}.
 // "/api/pictures": `names`, a list of names; answers a table of each name
 // found and its data address.
 Answer apiPicture(std::string_view body);

@@ -124,3 +124,26 @@ TEST(PictureStore, Routes) {
     EXPECT_EQ(jsontext::write(**apiPictures(R"({"names":[]})")), "{}");
     EXPECT_FALSE(apiPictures(R"({"names":"x"})"));
 }
+
+TEST(PictureStore, TakesAPicturesBytesAsItsDataAddressAndNothingElse) {
+    ConfigHome home;
+    // The bytes posted as they are name the picture as its data address does.
+    auto byAddress = apiPicture(R"({"data":")" + testutil::jpegAddress(jpeg) + R"("})");
+    auto byBytes = apiPicture(jpeg);
+    ASSERT_TRUE(byAddress);
+    ASSERT_TRUE(byBytes);
+    EXPECT_EQ(*byBytes, *byAddress);
+    auto png1 = apiPicture(png);
+    ASSERT_TRUE(png1);
+    EXPECT_EQ((**png1)["name"].get<std::string>(), "pictures/" + sha256Hex(png) + ".png");
+    EXPECT_EQ(stored().size(), 2u);
+    // A body that starts as a picture and is none, or one over the limit, is refused.
+    std::string big = jpeg;
+    big.resize(pictureMaxBytes + 1, '\0');
+    for (const std::string& body : {std::string("\x89PNG garbage"), std::string("\xff\xd8\xff"), big}) {
+        auto put = apiPicture(body);
+        ASSERT_FALSE(put);
+        EXPECT_EQ(put.error().text, texts::badPicture);
+    }
+    EXPECT_EQ(stored().size(), 2u) << "nothing more written";
+}

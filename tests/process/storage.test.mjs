@@ -224,6 +224,11 @@ describe('the picture store', () => {
     const b = await ok(app.api('/api/picture', { data: jpegAddress(jpeg) }));
     assert.deepEqual([a, b], [{ name: `pictures/${sha(png)}.png` }, { name: `pictures/${sha(jpeg)}.jpg` }]);
     assert.deepEqual(await ok(app.api('/api/picture', { data: pngAddress(png) })), a, 'the same picture, the same name');
+    // The bytes posted as they are, as the editor sends a picture it has just made.
+    const raw = (bytes, type) => app.request('/api/picture', { method: 'POST', body: Buffer.from(bytes), headers: { 'Content-Type': type } });
+    assert.deepEqual(await ok(raw(jpeg, 'image/jpeg')), b);
+    const bad = await raw(Buffer.concat([Buffer.from(png).subarray(0, 8), Buffer.alloc(64)]), 'image/png');
+    assert.equal(bad.status, 400);
     assert.deepEqual(readdirSync(join(configDir(app), 'pictures')).sort(), [`${sha(png)}.png`, `${sha(jpeg)}.jpg`].sort());
     assert.deepEqual(readFileSync(join(configDir(app), a.name)), png);
     const missing = `pictures/${'0'.repeat(64)}.png`;

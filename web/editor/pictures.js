@@ -73,8 +73,8 @@ function add(place, file) {
     }
     const was = x[place.which];
     Core.pictureKey(made.picture, made.blob); // shown from the bytes at hand
+    Base.storePicture(made.picture, made.blob); // on its way to the store while the card draws it
     if (!dispatch({ type: "setPicture", ...place, value: made.picture, was })) return;
-    Base.storePicture(made.picture); // stored while the card shows it
     focusPicture(place);
     offerUndo(was ? T.pictureReplaced : T.pictureAdded, { type: "setPicture", ...place, value: was || null, was: made.picture },
       () => focusPicture(place));

@@ -8,13 +8,16 @@ export function $(id) { return document.getElementById(id); }
 // string (a quiz's draft, a picture).
 const LONG_BODY = 8192;
 
-// One call to the process: GET without a body, POST with its JSON text; the
-// token goes with every call. Rejects with an Error whose message is the text
-// to show the user.
+// One call to the process: GET without a body, POST with its JSON text, or
+// with a Blob as it stands (a picture's bytes); the token goes with every
+// call. Rejects with an Error whose message is the text to show the user.
 export async function api(path, body) {
+  const raw = typeof Blob === "function" && body instanceof Blob;
   const init = { method: body === undefined ? "GET" : "POST",
-    headers: { "X-Token": token(), "Content-Type": "application/json" } };
-  if (body !== undefined) {
+    headers: { "X-Token": token(), "Content-Type": raw ? body.type || "application/octet-stream" : "application/json" } };
+  if (raw) {
+    init.body = body;
+  } else if (body !== undefined) {
     const text = JSON.stringify(body);
     init.body = text.length > LONG_BODY ? new Blob([text], { type: "application/json" }) : text;
   }

@@ -17,12 +17,14 @@ function learn(picture, name) {
   pictureOf.set(name, picture);
 }
 
-function send(picture) {
+// Sends a picture (its data address); `blob`, its bytes where the page has
+// them as one, goes as it stands, with no text to make or read.
+function send(picture, blob) {
   const known = nameOf.get(picture);
   if (known) return Promise.resolve(known);
   let on = sending.get(picture);
   if (!on) {
-    on = api("/api/picture", { data: picture }).then((r) => {
+    on = api("/api/picture", blob || { data: picture }).then((r) => {
       learn(picture, r.name);
       return r.name;
     }).finally(() => sending.delete(picture));
@@ -60,12 +62,12 @@ export async function storedQuiz(quiz) {
   return mapPictures(quiz, (p) => nameOf.get(p) || p);
 }
 
-// A picture just made in the page goes to the store at once, while the page
-// shows it, so that it is on disk before any draft names it and the draft
+// A picture just made in the page goes to the store at once (its bytes,
+// `blob`, as they are), while the page shows it, so that it is on disk before any draft names it and the draft
 // finds it there. A failure here is the draft's to tell: it sends the
 // picture again, and says why when that fails too.
-export function storePicture(picture) {
-  send(picture).catch(() => {});
+export function storePicture(picture, blob) {
+  send(picture, blob).catch(() => {});
 }
 
 // The same at once, for a window that goes away: a picture not in the store
