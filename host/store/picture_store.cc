@@ -28,18 +28,6 @@ std::optional<std::string> nameOf(const Picture& picture) {
     return name + "." + std::string(pictureExtension(picture.info.kind));
 }
 
-}  // namespace
-
-bool isPictureName(std::string_view name) {
-    if (name.size() != folderName.size() + digestDigits + 4 || !name.starts_with(folderName)) return false;
-    for (std::size_t i = folderName.size(); i < folderName.size() + digestDigits; ++i)
-        if (!isLowerHex(name[i])) return false;
-    std::string_view ext = name.substr(folderName.size() + digestDigits);
-    return ext == ".jpg" || ext == ".png";
-}
-
-namespace {
-
 // Puts a picture that has passed its checks into the store and gives its name.
 Result<std::string> put(const Picture& picture) {
     auto name = nameOf(picture);
@@ -52,6 +40,14 @@ Result<std::string> put(const Picture& picture) {
 }
 
 }  // namespace
+
+bool isPictureName(std::string_view name) {
+    if (name.size() != folderName.size() + digestDigits + 4 || !name.starts_with(folderName)) return false;
+    for (std::size_t i = folderName.size(); i < folderName.size() + digestDigits; ++i)
+        if (!isLowerHex(name[i])) return false;
+    std::string_view ext = name.substr(folderName.size() + digestDigits);
+    return ext == ".jpg" || ext == ".png";
+}
 
 Result<std::string> putPicture(std::string_view address) {
     auto picture = pictureFromAddress(address);
