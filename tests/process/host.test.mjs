@@ -73,13 +73,15 @@ describe('the program as a process', { concurrency: 2 }, () => {
     it('stays alive past 60 s while a window requests /alive every 5 s', async () => {
       const app = await startApp();
       try {
-        const answers = [];
+        // Every request's answer is awaited, however late a loaded machine gives it.
+        const sent = [];
         const alive = setInterval(() => {
-          app.request('/alive', { token: null }).then((r) => answers.push(r.status + ' ' + r.text), (e) => answers.push(String(e)));
+          sent.push(app.request('/alive', { token: null }).then((r) => r.status + ' ' + r.text, (e) => String(e)));
         }, 5000);
         await Promise.race([app.exited, sleep(62_000)]).finally(() => clearInterval(alive));
         assert.ok(app.running, `ended with ${await Promise.race([app.exited, 'nothing'])}`);
-        assert.ok(answers.length >= 11);
+        const answers = await Promise.all(sent);
+        assert.ok(answers.length >= 11, `${answers.length} requests in 62 s`);
         assert.ok(answers.every((a) => a === '204 '), answers.join(', '));
       } finally {
         await app.stop();
