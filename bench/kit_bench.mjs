@@ -14,7 +14,7 @@
 // the first layout of the whole kit for scale.
 // Run: node bench/kit_bench.mjs [fresh pages, default 9]
 import { readFileSync } from 'node:fs';
-import { chromium } from 'playwright-core';
+import { launch } from '../tests/browser/chromium.mjs';
 import { largestQuiz } from './largest-quiz.mjs';
 import { loadCore, coreSource } from '../tests/core/load-core.mjs';
 import { capitalsQuiz } from '../tests/core/kit-quizzes.mjs';
@@ -44,10 +44,7 @@ function inPage({ text, warm }) {
   return out;
 }
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-gpu'],
-});
+const browser = await launch();
 const sorted = (list) => [...list].sort((a, b) => a - b);
 const figures = (list) => {
   const s = sorted(list);

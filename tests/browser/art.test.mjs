@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
-import { chromium } from 'playwright-core';
+import { launch } from './chromium.mjs';
 import { coreSource } from '../core/load-core.mjs';
 
 const THEMES = ['chanukah', 'purim', 'pesach', 'torah', 'general'];
@@ -13,11 +13,7 @@ let page;
 const errors = [];
 
 before(async () => {
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-gpu'],
-  });
+  browser = await launch();
   page = await browser.newPage({ viewport: { width: 900, height: 400 } });
   page.on('pageerror', (e) => errors.push(String(e)));
   const html = '<!doctype html><html lang="he" dir="rtl"><head><meta charset="utf-8"><script>' + (await coreSource()) +

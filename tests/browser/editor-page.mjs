@@ -3,16 +3,10 @@
 // accepted unless asked otherwise) and pages that wait until the form is filled.
 import { readFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
 import { startApp } from '../process/harness.mjs';
 import { screenshot } from './shots.mjs';
 
-export const ARGS = ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--no-first-run', '--disable-gpu'];
-
-export function launch() {
-  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ARGS });
-}
+export { ARGS, launch } from './chromium.mjs';
 
 export async function editorApp({ accepted = true, env, home, keepAlive } = {}) {
   const app = await startApp({ env, home, keepAlive });

@@ -1,16 +1,11 @@
 // What the game tests share: a started program with one Chromium, quizzes made
 // to measure, and game windows opened the way the editor opens them (the packed
 // quiz posted to "/api/play", the window address taken from the browser stub).
-import { chromium } from 'playwright-core';
 import { startApp, waitFor } from '../process/harness.mjs';
 import { loadCore } from '../core/load-core.mjs';
 
 export const Core = loadCore();
-export const CHROMIUM = '/usr/bin/chromium';
-export const QUIET = ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--no-first-run', '--disable-gpu'];
-
-export const launch = (args = []) => chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...QUIET, ...args] });
+export { CHROMIUM, ARGS as QUIET, launch } from './chromium.mjs';
 
 // A quiz: `cats` categories of `qs` open questions (or a list of counts per
 // category), `teams` teams (a count or a list of names), no hidden doubles,

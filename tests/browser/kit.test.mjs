@@ -8,7 +8,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
-import { chromium } from 'playwright-core';
+import { launch } from './chromium.mjs';
 import { startApp } from '../process/harness.mjs';
 import { loadCore } from '../core/load-core.mjs';
 import { holidayQuiz, fullQuiz, englishQuiz, capitalsQuiz } from '../core/kit-quizzes.mjs';
@@ -16,7 +16,6 @@ import { axeViolations } from './axe.mjs';
 import { makePNG, pngAddress } from '../core/pictures.mjs';
 
 const Core = loadCore();
-const QUIET = ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-gpu'];
 const PARTS = ['scores', 'cards', 'diplomas', 'sheets'];
 const MM = 96 / 25.4; // CSS pixels per millimetre
 
@@ -33,7 +32,7 @@ describe('kit page', () => {
     const call = await app.waitFor(() => app.calls('browser').flat().find((a) => a.includes('/kit?')));
     kitPath = call.slice(call.indexOf('/kit?'));
     assert.match(kitPath, /^\/kit\?auto=1&job=[0-9a-f]{20}$/);
-    browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: QUIET });
+    browser = await launch();
   });
 
   after(async () => {

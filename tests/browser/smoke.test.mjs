@@ -8,11 +8,9 @@ import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { CHROMIUM, ARGS as QUIET, launch } from './chromium.mjs';
 import { startApp, waitFor, sleep } from '../process/harness.mjs';
 
-const CHROMIUM = '/usr/bin/chromium';
-const QUIET = ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-gpu'];
 
 // The switches of the program's windows that keep a hidden window's timers
 // running. Playwright adds the same three by default, so tests that are about
@@ -23,7 +21,7 @@ const KEEP_TIMERS = ['--disable-background-timer-throttling', '--disable-rendere
 describe('browser', { concurrency: true }, () => {
   it('loads the editor without page or console errors, with the core script and its pictures', async () => {
     const app = await startApp();
-    const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: QUIET });
+    const browser = await launch();
     try {
       const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
       const errors = [];

@@ -178,12 +178,8 @@ describe('quiz files, game pages and Word documents', () => {
     assert.ok(!/[\u2028\u2029]/.test(trickyPage), 'a raw line or paragraph separator in the page');
     assert.ok(!gameData(trickyPage).includes('<'), 'a "<" left as it is in the page script');
 
-    const { chromium } = await import('playwright-core');
-    const browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      headless: true,
-      args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-gpu'],
-    });
+    const { launch } = await import('../browser/chromium.mjs');
+    const browser = await launch();
     try {
       for (const [path, sent] of [[first.path, plain], [second.path, tricky]]) {
         const tab = await browser.newPage();

@@ -1,0 +1,12 @@
+// Debian's Chromium as every browser suite and benchmark launches it: headless,
+// as root (no sandbox), and quiet (no network of its own, no updates, no sync).
+// Each new window of a headless Chromium also loads the address bar's popup
+// as a page of its own, which costs more processor time than the test's page;
+// these windows have no address bar to show it, so it is switched off.
+import { chromium } from 'playwright-core';
+
+export const CHROMIUM = '/usr/bin/chromium';
+export const ARGS = ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--no-first-run', '--disable-gpu', '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,WebUIOmniboxFullPopup'];
+
+export const launch = (args = []) => chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...ARGS, ...args] });
