@@ -200,6 +200,10 @@ try {
       target.focus();
       const data = new DataTransfer();
       data.items.add(file);
+      // The page settles first: making the photo above (a 12-megapixel canvas
+      // encoded) leaves the browser busy for a while, as a teacher's page is
+      // not when the copied photo is pasted.
+      await new Promise((r) => setTimeout(r, 500));
       const t0 = performance.now();
       target.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
       for (;;) {

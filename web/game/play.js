@@ -17,7 +17,7 @@ import * as V from "./view.js";
 import * as Pic from "./pictures.js";
 import { countdown } from "./countdown.js";
 import { strayGuard } from "./strays.js";
-import { sfx, soundOn, setSound } from "./sound.js";
+import { sfx, soundOn, setSound, prepare as prepareSound } from "./sound.js";
 import { confetti } from "./confetti.js";
 import { sure, openDialog, closeDialog, firstOpenDialog, wireDialogs, watchDialogs } from "./dialogs.js";
 import { load, store, onStored, full } from "./device.js";
@@ -58,8 +58,9 @@ const strays = strayGuard(() => performance.now());
 const isBoard = () => D.mode === "board";
 
 // The host's window is silent while the audience's window beside it plays the sounds.
+const sounding = () => !(HOST && link && link.peer());
 function sound(name) {
-  if (!(HOST && link && link.peer())) sfx(name);
+  if (sounding()) sfx(name);
 }
 
 // Takes a move's new state and saves it, with the step for undo (`at`: where
@@ -154,6 +155,7 @@ function board() {
   if (HOST) P.markDoubles($("screen"), D, S);
   drawScores();
   Pic.decodeAhead(D, (ci, qi) => !R.isUsed(S, ci + "-" + qi));
+  if (sounding()) prepareSound();
 }
 
 function ask(ci, qi) {

@@ -1,6 +1,7 @@
 // Sounds made in code: each tone is one oscillator through one gain. The audio
-// context is made on the first sound played with the sound on; any failure of
-// the audio system is ignored, and the game goes on silent.
+// context is made ahead in idle time once the board is up, or else on the
+// first sound played, with the sound on; any failure of the audio system is
+// ignored, and the game goes on silent.
 
 // Each tone: frequency (Hz), length (s), wave, peak volume, start offset (s).
 export const SFX = {
@@ -33,6 +34,23 @@ function context() {
   // A context made before the page was touched starts suspended.
   if (ctx.state === "suspended") ctx.resume().catch(() => {});
   return ctx;
+}
+
+// Makes the audio context in the next idle moment, with the sound on: opening
+// the system's audio can take a fifth of a second, which the first question
+// would otherwise wait for.
+export function prepare() {
+  if (!on || ctx) return;
+  const run = () => {
+    if (!on || ctx) return;
+    try {
+      context();
+    } catch (e) {
+      // made again, or not, by the first sound
+    }
+  };
+  if (typeof requestIdleCallback === "function") requestIdleCallback(run, { timeout: 2000 });
+  else setTimeout(run, 0);
 }
 
 export function tone(freq, dur, type = "sine", vol = 0.2, when = 0) {
