@@ -516,6 +516,17 @@ describe('the game window', () => {
     await page.close();
   });
 
+  it('opens the audio in idle time once the board is up, so that the first question does not wait for it', async () => {
+    const page = await game(makeQuiz({ seconds: 0 }));
+    await page.click('[data-act=new]');
+    assert.equal((await audio(page)).made, 0, 'not inside the click that drew the board');
+    await page.clock.runFor(2500);
+    assert.deepEqual(await audio(page), { made: 1, tones: [] });
+    await page.click('[data-tile="0-0"]');
+    assert.deepEqual(await audio(page), { made: 1, tones: [523, 784] }, 'the open sound on the context made ahead');
+    await page.close();
+  });
+
   it('keeps the program alive and sends the signature link through it', async () => {
     const page = await game(makeQuiz());
     const paths = [];
