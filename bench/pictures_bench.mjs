@@ -295,7 +295,7 @@ try {
     if (played.status !== 200) throw new Error(played.text);
     let address = null;
     while (!address) {
-      address = app.calls('browser').slice(calls).flat().find((a) => a.startsWith('--app='))?.slice('--app='.length) ?? null;
+      address = app.calls('browser').slice(calls).flat().find((a) => /^--app=.*\/play\?job=/.test(a))?.slice('--app='.length) ?? null;
       if (!address) await new Promise((r) => setTimeout(r, 20));
     }
     const game = await browser.newPage({ viewport: { width: 1920, height: 1080 } });

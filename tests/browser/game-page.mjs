@@ -35,7 +35,9 @@ export async function startGameApp() {
     const before = app.calls('browser').length;
     const r = await app.api('/api/play', { data });
     if (r.status !== 200) throw new Error(`/api/play: ${r.status} ${r.text}`);
-    const call = await waitFor(() => app.calls('browser').slice(before).find((args) => args[0]?.startsWith('--app=')), 8000);
+    // The game's window by its address: on a busy machine the stub may record
+    // the editor's window, which the program opened at its start, only now.
+    const call = await waitFor(() => app.calls('browser').slice(before).find((args) => /^--app=.*\/play\?job=/.test(args[0] ?? '')), 8000);
     return call[0].slice('--app='.length);
   };
   app.playUrl = (quiz) => app.playData(packed(quiz));
