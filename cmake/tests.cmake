@@ -10,11 +10,12 @@
 # beside them and wait for what they mean, not for an idle machine. A build
 # takes one of ctest's places like any test: one that asked for more would wait
 # until as many were free at once, which the short tests coming and going never
-# leave. Each checked build compiles every library and program as one unit (the
-# sources of a target joined), which parses the standard headers, GoogleTest
-# and the JSON library once per target instead of once per file; the test build
-# compiles the program's sources file by file, so a file that does not build on
-# its own still fails (its test programs as one unit each).
+# leave. The Windows and sanitizers' builds compile every library and program
+# as one unit (the sources of a target joined), which parses the standard
+# headers, GoogleTest and the JSON library once per target instead of once per
+# file; the test build compiles the program's sources file by file, so a file
+# that does not build on its own still fails (its test programs as one unit
+# each), and the package's build takes those objects from its compiler cache.
 cmake_host_system_information(RESULT ZELFIRA_CORES QUERY NUMBER_OF_LOGICAL_CORES)
 math(EXPR ZELFIRA_BUILD_JOBS "${ZELFIRA_CORES} + 1")
 function(zelfira_checked_build test label fixture)
@@ -89,7 +90,9 @@ endif()
 # entry and the AppStream data, its fields and file list, and the program
 # unpacked from it.
 if(NOT ZELFIRA_SANITIZE AND NOT ZELFIRA_FUZZ)
-  add_test(NAME package.build COMMAND ${CMAKE_COMMAND} --workflow --preset deb WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  # The preset's workflow, step by step, with the test build's compiler cache.
+  add_test(NAME package.build COMMAND sh -c "cmake --preset deb -DZELFIRA_CCACHE=ON >/dev/null && cmake --build --preset deb && cpack --preset deb"
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   zelfira_checked_build(package.build package deb)
   add_test(NAME package.deb COMMAND ${NODE} --test --test-reporter=spec ${CMAKE_SOURCE_DIR}/tests/package/deb.test.mjs
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
