@@ -109,7 +109,7 @@ set(ZELFIRA_SUITE_COSTS
   browser.game 210 process.pdf 120 browser.pictures 120 browser.editor 120 browser.editor-fit 120
   browser.output 115 browser.kit 85 browser.smoke 85 browser.game-host 75 browser.shell 65
   browser.game-look-phone 65 process.host 65 browser.game-look-axe-full 65 browser.editor-a11y 60
-  sanitize.process.host 90)
+  sanitize.process.host 90 docx.roundtrip 40)
 while(ZELFIRA_SUITE_COSTS)
   list(POP_FRONT ZELFIRA_SUITE_COSTS suite cost)
   if(TEST ${suite})

@@ -137,33 +137,47 @@ struct Converted {
     }
 };
 
-Converted convert(const fs::path& dir, const std::string& name, const Doc& doc) {
-    Converted c;
-    auto bytes = makeDocx(doc.title, doc.credit, doc.blocks);
-    if (!bytes) {
-        c.error = "makeDocx: " + bytes.error().text + " (" + bytes.error().detail + ")";
-        return c;
+Doc decoded(const json& j);
+
+// The documents written to `dir` and converted by one LibreOffice start (its
+// start-up costs more than a conversion), each read back with pdfinfo.
+std::map<std::string, Converted> convert(const fs::path& dir, const std::map<std::string, json>& models) {
+    std::map<std::string, Converted> out;
+    std::string files;
+    for (const auto& [name, model] : models) {
+        const Doc doc = decoded(model);
+        auto bytes = makeDocx(doc.title, doc.credit, doc.blocks);
+        if (!bytes) {
+            out[name].error = "makeDocx: " + bytes.error().text + " (" + bytes.error().detail + ")";
+            continue;
+        }
+        const fs::path docx = dir / (name + ".docx");
+        std::ofstream(docx, std::ios::binary) << *bytes;
+        files += " '" + docx.string() + "'";
     }
-    const fs::path docx = dir / (name + ".docx");
-    std::ofstream(docx, std::ios::binary) << *bytes;
-    const fs::path profile = dir / ("lo-" + name);
-    const Shell r = sh("timeout 300 soffice --headless -env:UserInstallation=file://" + profile.string() +
-                       " --convert-to pdf --outdir '" + dir.string() + "' '" + docx.string() + "'");
+    const fs::path profile = dir / "lo-profile";
+    const Shell r = files.empty() ? Shell{0, ""}
+                                  : sh("timeout 300 soffice --headless -env:UserInstallation=file://" +
+                                       profile.string() + " --convert-to pdf --outdir '" + dir.string() + "'" + files);
     fs::remove_all(profile);
-    c.pdf = dir / (name + ".pdf");
-    if (r.code != 0 || !fs::exists(c.pdf)) {
-        c.error = "soffice failed (" + std::to_string(r.code) + "): " + r.out;
-        return c;
-    }
     static const std::regex pages(R"(Pages:\s+(\d+))");
-    std::smatch m;
-    const std::string info = sh("pdfinfo '" + c.pdf.string() + "'").out;
-    if (!std::regex_search(info, m, pages)) {
-        c.error = "pdfinfo: " + info;
-        return c;
+    for (const auto& [name, model] : models) {
+        Converted& c = out[name];
+        if (!c.error.empty()) continue;
+        c.pdf = dir / (name + ".pdf");
+        if (r.code != 0 || !fs::exists(c.pdf)) {
+            c.error = "soffice failed (" + std::to_string(r.code) + "): " + r.out;
+            continue;
+        }
+        std::smatch m;
+        const std::string info = sh("pdfinfo '" + c.pdf.string() + "'").out;
+        if (!std::regex_search(info, m, pages)) {
+            c.error = "pdfinfo: " + info;
+            continue;
+        }
+        c.pages = std::stoi(m[1]);
     }
-    c.pages = std::stoi(m[1]);
-    return c;
+    return out;
 }
 
 Doc decoded(const json& j) {
@@ -229,8 +243,7 @@ json picturesModel() {
     return {{"title", "pictures"}, {"credit", str(he::kitTitle)}, {"blocks", blocks}};
 }
 
-// Each document is converted when a test first asks for it, so a run of one
-// test (as ctest runs them) converts only what it looks at.
+// The three documents are converted together when a test first asks for one.
 class DocxRoundTrip : public testing::Test {
 protected:
     static inline fs::path dir;
@@ -255,11 +268,8 @@ protected:
                           << " (packages libreoffice-writer-nogui, poppler-utils, fonts-liberation2)";
             return none;
         }
-        if (!pdfs.count(name)) {
-            const json model = name == "kit"      ? kitsample::kitModel()
-                               : name == "layout" ? layoutModel()
-                                                  : picturesModel();
-            pdfs[name] = convert(dir, name, decoded(model));
+        if (pdfs.empty()) {
+            pdfs = convert(dir, {{"kit", kitsample::kitModel()}, {"layout", layoutModel()}, {"pictures", picturesModel()}});
         }
         const Converted& c = pdfs.at(name);
         EXPECT_EQ(c.error, "") << name;
