@@ -1,14 +1,14 @@
 // A stand-in for the browser in the Wine tests, put where the program looks
 // for msedge.exe. It appends the arguments it was given, as the system's
-// parser reads its command line, as one JSON list per line to "calls.log"
-// beside itself, and ends. Given "--print-to-pdf=PATH", it first writes a
-// small PDF file there, as the headless browser would; when PATH holds the
-// word "empty", an empty file, as a browser that failed to print leaves.
+// parser reads its command line, to "calls.log" beside itself, and ends: each
+// argument in UTF-8 ended by a NUL, and each call by a newline after that.
+// Given "--print-to-pdf=PATH", it first writes a small PDF file there, as the
+// headless browser would; when PATH holds the word "empty", an empty file, as
+// a browser that failed to print leaves.
 #include <windows.h>
 
 #include <shellapi.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 namespace {
@@ -43,7 +43,7 @@ std::string smallPDF() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int count = 0;
     wchar_t** args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    nlohmann::json list = nlohmann::json::array();
+    std::string call;
     const std::wstring print = L"--print-to-pdf=";
     for (int i = 1; i < count; ++i) {
         std::wstring arg = args[i];
@@ -51,12 +51,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             std::wstring target = arg.substr(print.size());
             append(target, target.find(L"empty") == std::wstring::npos ? smallPDF() : std::string(), true);
         }
-        list.push_back(utf8(args[i]));
+        call += utf8(args[i]);
+        call += '\0';
     }
     wchar_t self[MAX_PATH * 4];
     DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
     std::wstring log(self, n);
     log = log.substr(0, log.find_last_of(L'\\') + 1) + L"calls.log";
-    append(log, list.dump() + "\n", false);
+    append(log, call + "\n", false);
     return 0;
 }

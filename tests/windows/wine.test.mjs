@@ -65,7 +65,8 @@ describe('the Windows program under Wine', () => {
   // The stand-in's argument lists so far.
   const calls = () => {
     const log = join(edgeFolder, 'calls.log');
-    return existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)) : [];
+    // Each argument ends with a NUL, each call with a newline after it.
+    return existsSync(log) ? readFileSync(log, 'utf8').split('\0\n').filter(Boolean).map((l) => l.split('\0')) : [];
   };
   const nextCall = async (before) => (await waitFor(() => calls().length > before && calls(), 30000))[before];
 
