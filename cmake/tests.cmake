@@ -103,8 +103,14 @@ endif()
 # The longest suites start first, so that the short ones fill the gaps at the
 # end rather than a long one starting last: ctest runs tests in descending
 # COST, these until it has measured its own (Testing/Temporary/CTestCostData.txt
-# in the build folder). Seconds on a loaded 2-core machine.
+# in the build folder). Seconds on a loaded 2-core machine. The checked builds
+# come before all (10000, zelfira_checked_build), in the order that leaves the
+# shortest end after the last: the sanitizers' first, since its tests include
+# the host's process tests, which wait a minute more than they work; then the
+# Windows build, whose tests take seconds; then the package, made from the
+# test build's objects.
 set(ZELFIRA_SUITE_COSTS
+  sanitize.build 10002 windows.build 10001
   browser.game-look 300 browser.game-look-full 240 browser.screens 220 browser.library 210
   browser.game 210 process.pdf 120 browser.pictures 120 browser.editor 120 browser.editor-fit 120
   browser.output 115 browser.kit 85 browser.smoke 85 browser.game-host 75 browser.shell 65
