@@ -5,7 +5,7 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { CHROMIUM, ARGS as QUIET, launch } from './chromium.mjs';
@@ -18,7 +18,39 @@ import { startApp, waitFor, sleep } from '../process/harness.mjs';
 const KEEP_TIMERS = ['--disable-background-timer-throttling', '--disable-renderer-backgrounding',
   '--disable-backgrounding-occluded-windows'];
 
+// The command lines of the Chromium browsers Playwright started for this
+// process (its children, on Playwright's pipe), as lists of arguments.
+function playwrightBrowsers() {
+  const out = [];
+  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const ppid = Number(readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+      const argv = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+      if (ppid === process.pid && /chromium/.test(argv[0]) && argv.includes('--remote-debugging-pipe')) out.push(argv);
+    } catch { /* gone meanwhile */ }
+  }
+  return out;
+}
+
 describe('browser', { concurrency: true }, () => {
+  it('launches Chromium with the features Playwright turns off still off beside the suites\' own', async () => {
+    const browser = await launch();
+    try {
+      const found = playwrightBrowsers();
+      assert.ok(found.length > 0, 'the browser process is found');
+      for (const argv of found) {
+        // Chromium reads the last --disable-features alone.
+        const lists = argv.filter((a) => a.startsWith('--disable-features=')).map((a) => a.split('=')[1].split(','));
+        assert.ok(lists.length > 0);
+        const read = lists.at(-1);
+        assert.deepEqual(lists.flat().filter((f) => !read.includes(f)), [], 'features an earlier switch turned off');
+        assert.ok(read.includes('WebUIOmniboxPopup'));
+      }
+    } finally {
+      await browser.close();
+    }
+  });
+
   it('loads the editor without page or console errors, with the core script and its pictures', async () => {
     const app = await startApp();
     const browser = await launch();
