@@ -122,3 +122,14 @@ while(ZELFIRA_SUITE_COSTS)
     set_tests_properties(${suite} PROPERTIES COST ${cost})
   endif()
 endwhile()
+# Once ctest has measured the builds it orders them by their own times (the
+# Windows build first): each waits for the one before it instead, when both
+# are in the run.
+if(TEST windows.build AND TEST sanitize.build)
+  set_tests_properties(windows.build PROPERTIES DEPENDS sanitize.build)
+endif()
+if(TEST windows.build AND TEST package.build)
+  set_tests_properties(package.build PROPERTIES DEPENDS windows.build)
+elseif(TEST sanitize.build AND TEST package.build)
+  set_tests_properties(package.build PROPERTIES DEPENDS sanitize.build)
+endif()
