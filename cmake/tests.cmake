@@ -104,13 +104,12 @@ endif()
 # end rather than a long one starting last: ctest runs tests in descending
 # COST, these until it has measured its own (Testing/Temporary/CTestCostData.txt
 # in the build folder). Seconds on a loaded 2-core machine. The checked builds
-# come before all (10000, zelfira_checked_build), in the order that leaves the
-# shortest end after the last: the sanitizers' first, since its tests include
-# the host's process tests, which wait a minute more than they work; then the
-# Windows build, whose tests take seconds; then the package, made from the
-# test build's objects.
+# come before all (10000, zelfira_checked_build): the Windows build first, then
+# the sanitizers' (one whole run each: 934 s so, 994 s the other way round,
+# where the sanitizers' build took twice as long beside the first suites),
+# then the package, made from the test build's objects.
 set(ZELFIRA_SUITE_COSTS
-  sanitize.build 10002 windows.build 10001
+  windows.build 10002 sanitize.build 10001
   browser.game-look 300 browser.game-look-full 240 browser.screens 220 browser.library 210
   browser.game 210 process.pdf 120 browser.pictures 120 browser.editor 120 browser.editor-fit 120
   browser.output 115 browser.kit 85 browser.smoke 85 browser.game-host 75 browser.shell 65
@@ -122,14 +121,13 @@ while(ZELFIRA_SUITE_COSTS)
     set_tests_properties(${suite} PROPERTIES COST ${cost})
   endif()
 endwhile()
-# Once ctest has measured the builds it orders them by their own times (the
-# Windows build first): each waits for the one before it instead, when both
-# are in the run.
+# Once ctest has measured the builds it orders them by their own times: each
+# waits for the one before it instead, when both are in the run.
 if(TEST windows.build AND TEST sanitize.build)
-  set_tests_properties(windows.build PROPERTIES DEPENDS sanitize.build)
+  set_tests_properties(sanitize.build PROPERTIES DEPENDS windows.build)
 endif()
-if(TEST windows.build AND TEST package.build)
-  set_tests_properties(package.build PROPERTIES DEPENDS windows.build)
-elseif(TEST sanitize.build AND TEST package.build)
+if(TEST sanitize.build AND TEST package.build)
   set_tests_properties(package.build PROPERTIES DEPENDS sanitize.build)
+elseif(TEST windows.build AND TEST package.build)
+  set_tests_properties(package.build PROPERTIES DEPENDS windows.build)
 endif()
