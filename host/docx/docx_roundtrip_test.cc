@@ -137,7 +137,11 @@ struct Converted {
     }
 };
 
-Doc decoded(const json& j);
+Doc decoded(const json& j) {
+    auto doc = decodeDoc(j);
+    EXPECT_TRUE(doc);
+    return doc ? *doc : Doc{};
+}
 
 // The documents written to `dir` and converted by one LibreOffice start (its
 // start-up costs more than a conversion), each read back with pdfinfo.
@@ -178,12 +182,6 @@ std::map<std::string, Converted> convert(const fs::path& dir, const std::map<std
         c.pages = std::stoi(m[1]);
     }
     return out;
-}
-
-Doc decoded(const json& j) {
-    auto doc = decodeDoc(j);
-    EXPECT_TRUE(doc);
-    return doc ? *doc : Doc{};
 }
 
 json para(std::string text, json more = json::object()) {
