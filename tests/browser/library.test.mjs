@@ -491,7 +491,12 @@ describe('quick paste', () => {
 
   async function paste(page, text, replace) {
     await page.click('#pasteBtn');
-    await page.waitForFunction(() => document.activeElement.id === 'pasteText');
+    await page.waitForSelector('#pasteDlg:not([hidden])');
+    // The dialog puts the focus in its text field 30 ms after it opens; if it
+    // does not, the failure says where the focus is.
+    await page.waitForFunction(() => document.activeElement.id === 'pasteText', null, { timeout: 10000 }).catch(async (e) => {
+      throw new Error(`the focus is on ${await page.evaluate(() => document.activeElement.outerHTML.slice(0, 160))}: ${e.message}`);
+    });
     await page.fill('#pasteText', text);
     const count = await page.textContent('#pasteCount');
     await page.click(replace ? '#pasteReplace' : '#pasteAdd');
